@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Usage: scripts/build.sh [release|asan]   Configures and builds into build/<kind>.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+kind=${1:-release}
+case "$kind" in
+  release) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
+  asan) flags=(-DCMAKE_BUILD_TYPE=Debug -DQUILLBEX_SANITIZE=ON) ;;
+  *) echo "build.sh: unknown build kind '$kind' (release or asan)" >&2; exit 2 ;;
+esac
+cmake -S . -B "build/$kind" "${flags[@]}" >/dev/null
+cmake --build "build/$kind" -j "$(nproc)"

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Sets up, builds (plain and with sanitizers) and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+for kind in release asan; do
+  scripts/build.sh "$kind"
+  echo "== tests ($kind build)"
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --test-dir "build/$kind" --output-on-failure -j "$(nproc)"
+done

@@ -1,0 +1,65 @@
+#pragma once
+
+// Small services over DOS calls that test, find, hide and unhide data files and test and make
+// directories. They report through a status and never end the program on an ordinary failure.
+// A path is handed over as the path text followed by one NUL byte (PathArgument).
+//
+// Status values: FileExists, DirectoryExists and SetAttributes give -1 on success; FindFirst
+// and MakeDirectory give 0. Failures carry the DOS error code where there is one. A critical
+// error during FileExists or DirectoryExists counts as "not there"; during the others it ends
+// the program through the console's critical-error hook.
+
+#include <cstdint>
+
+#include "console/text.h"
+#include "pc/dos_kernel.h"
+#include "pc/machine.h"
+
+namespace quillbex::dos {
+
+using console::Text;
+
+// The path text followed by one NUL byte, as every service here takes it.
+class PathArgument {
+ public:
+  explicit PathArgument(const Text& path);
+  const Text& WithNul() const { return bytes_; }
+  // The path as DOS is given it: the bytes before the first NUL.
+  std::string_view Path() const;
+  int Length() const { return bytes_.Length(); }  // the NUL counted
+
+ private:
+  Text bytes_;
+};
+
+class FileServices {
+ public:
+  explicit FileServices(pc::Machine& machine) : machine_(machine) {}
+
+  int16_t FileExists(const PathArgument& path);
+  int16_t SetAttributes(const PathArgument& path, int16_t attributes);
+  int16_t FindFirst(const PathArgument& path, int16_t mask);
+  int16_t MakeDirectory(const PathArgument& path);
+  int16_t DirectoryExists(const PathArgument& path);
+
+  // The family's further members, which the logon sequence does not call.
+  int16_t GetAttributes(const PathArgument& path, int16_t& attributes);
+  int16_t ChangeDirectory(const PathArgument& path);
+  int16_t DeleteFile(const PathArgument& path);
+  int16_t RemoveDirectory(const PathArgument& path);
+  int16_t FindNext();
+  int16_t FoundAttribute() const;
+  // The found name (up to 12 bytes); -1 as length when `room` is below 12.
+  int16_t FoundName(Text& buffer, int room) const;
+  void FoundSize(uint16_t& low, uint16_t& high) const;
+  void FoundTime(int16_t& hours, int16_t& minutes, int16_t& seconds) const;
+  void FoundDate(int16_t& month, int16_t& day, int16_t& year) const;
+
+  const pc::FindRecord& find_record() const { return find_record_; }
+
+ private:
+  pc::Machine& machine_;
+  pc::FindRecord find_record_{};
+};
+
+}  // namespace quillbex::dos

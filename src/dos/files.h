@@ -1,0 +1,61 @@
+#pragma once
+
+// Text and binary files by file number (1-255), as the steps use them. Failures raise
+// console::RuntimeError with the error numbers of the console's table (53 missing file, 62
+// input past end, 61 disk full, ...); critical errors end the program through the console's
+// hook.
+
+#include <cstdint>
+#include <memory>
+
+#include "console/text.h"
+#include "pc/machine.h"
+
+namespace quillbex::dos {
+
+using console::Text;
+
+enum class FileMode {
+  kInput,   // read-only, line by line; a missing file is error 53
+  kAppend,  // created when missing; writing starts at the end, or at a 0x1A mark in the last
+            // 128 bytes, where the file is cut
+  kAppendAtEnd,  // as kAppend, but always at the physical end: no byte is ever cut
+  kBinary,  // read-write, falling back to write-only, then read-only; created when missing
+};
+
+class Files {
+ public:
+  static constexpr int kMaxFileNumber = 255;
+
+  explicit Files(pc::Machine& machine);
+  ~Files();
+  Files(const Files&) = delete;
+  Files& operator=(const Files&) = delete;
+
+  void OpenFile(const Text& name, int number, FileMode mode);
+  void CloseAllFiles();
+  // Up to CR (a LF right after it is taken too); zero bytes dropped; 0x1A or the physical end
+  // ends the data. No data left is error 62.
+  Text ReadFileLine(int number);
+  // A protected file's line: ends only at the two bytes CR LF and keeps every other byte; a
+  // last line without CR LF counts; the physical end ends the data, and a 0x1A that is the
+  // file's very last byte is dropped. No data left is error 62.
+  Text ReadProtectedLine(int number);
+  // -1 when the next read would find no byte before the end or a 0x1A (for a file read with
+  // ReadProtectedLine: before the physical end, a final lone 0x1A not counted), else 0.
+  int16_t AtFileEnd(int number);
+  void WriteFileLine(int number, const Text& text);  // the text, then CR LF
+  void SeekFile(int number, int32_t position);       // position counted from 1
+  Text ReadFileBytes(int number, int count);
+  int16_t ReadFileInteger(int number);               // two bytes, low byte first
+  // Deletes every normal or read-only match (wildcards allowed): none is error 53, an open
+  // match 55, a refused deletion 75.
+  void DeleteFiles(const Text& name);
+
+ private:
+  pc::Machine& machine_;
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace quillbex::dos

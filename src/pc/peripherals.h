@@ -1,0 +1,117 @@
+#pragma once
+
+// The two peripherals through which the emulated PC meets its host: a terminal (the screen
+// shown, keys typed) and a clock. Each has a real and a scripted variant in src/host.
+
+#include <chrono>
+#include <cstdint>
+#include <stdexcept>
+#include <vector>
+
+namespace quillbex::pc {
+
+// What the program is doing while it waits; a transcript names it.
+enum class WaitKind { kPause, kKey, kIdle };
+
+struct Cell {
+  uint8_t character = ' ';
+  uint8_t attribute = 0x07;
+  bool operator==(const Cell&) const = default;
+};
+
+// A DOS calendar date and time of day.
+struct DosDateTime {
+  int year = 1980;
+  int month = 1;
+  int day = 1;
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+  int hundredths = 0;
+  bool operator==(const DosDateTime&) const = default;
+};
+
+// One picture of the display: the cells of the active text page, the cursor and the DOS clock.
+struct Frame {
+  int rows = 25;
+  int columns = 80;
+  std::vector<Cell> cells;  // rows * columns, row by row from the top left
+  int cursor_row = 0;       // counted from 0
+  int cursor_column = 0;    // counted from 0
+  bool cursor_visible = true;
+  bool cursor_large = false;  // block shape, as the line editor shows insert mode
+  bool blink = true;          // attribute bit 7 blinks (else bright background)
+  DosDateTime dos_time;
+
+  const Cell& At(int row, int column) const { return cells[row * columns + column]; }
+};
+
+// Thrown by a scripted terminal when the program waits for something that can no longer
+// happen: a key after the script is used up, or an idle with nothing left to come.
+class ScriptExhausted : public std::runtime_error {
+ public:
+  ScriptExhausted() : std::runtime_error("key script used up") {}
+};
+
+// Time as the machine sees it. The real clock follows the host; the virtual clock of a
+// headless run moves only when the terminal waits.
+// Thrown by a real terminal's waits when the host asks the program to end (a hang-up or a TERM
+// signal): the run ends with exit status 128 + the signal, the terminal restored.
+class HostSignal : public std::runtime_error {
+ public:
+  explicit HostSignal(int signal_number)
+      : std::runtime_error("ended by signal"), signal_number_(signal_number) {}
+  int signal_number() const { return signal_number_; }
+
+ private:
+  int signal_number_;
+};
+
+class Clock {
+ public:
+  using Duration = std::chrono::milliseconds;
+  virtual ~Clock() = default;
+  // Time elapsed since the machine was switched on; never goes backwards.
+  virtual Duration Uptime() const = 0;
+  // The host's local civil time now, as a date and time (hundredths included).
+  virtual DosDateTime LocalTime() const = 0;
+};
+
+class Terminal {
+ public:
+  virtual ~Terminal() = default;
+
+  // Shows the frame. Called before every wait and after output; a real terminal sends only
+  // the cells that changed since the last call.
+  virtual void Show(const Frame& frame) = 0;
+
+  // The program begins to wait (a pause, a wait for a key, an idle). `frame` is the screen at
+  // that moment; a transcript writes it.
+  virtual void BeginWait(const Frame& frame, WaitKind kind) = 0;
+
+  // The scan code bytes of the keys typed by now, as a PC keyboard sends them (make and break
+  // codes, E0h prefixes, modifiers around the key), without waiting. `wants_key` is true when
+  // the program reads or polls the keyboard and its type-ahead is empty: a scripted terminal
+  // types its next key only then (or when a timed key falls due).
+  virtual std::vector<uint8_t> TakeTypedBytes(bool wants_key) = 0;
+
+  // Waits until the clock's uptime reaches `deadline` or a key is typed, whichever is first.
+  // A scripted terminal moves its virtual clock instead and throws ScriptExhausted when
+  // `kind` is kKey or kIdle and nothing is left in the script.
+  virtual void WaitUntil(Clock::Duration deadline, WaitKind kind) = 0;
+
+  virtual void Beep() = 0;
+
+  // The run is over (normal end, error report, lock-out cut short): `frame` is the last screen.
+  virtual void Finish(const Frame& frame) = 0;
+};
+
+// Where the battery-backed DOS clock offset is kept between runs.
+class ClockStore {
+ public:
+  virtual ~ClockStore() = default;
+  virtual std::chrono::milliseconds Load() = 0;
+  virtual void Save(std::chrono::milliseconds offset) = 0;
+};
+
+}  // namespace quillbex::pc
