@@ -9,6 +9,7 @@
 // Positions count from 1. Texts are byte strings of code page 437.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -66,9 +67,10 @@ class Console {
   // requests. The steps call it between one another.
   void ServePending();
 
-  // The fatal error report for `error`, ending with the key wait; returns the process's exit
-  // status (1). The caller ends the program with it.
-  int FatalErrorReport(const RuntimeError& error);
+  // The fatal error report for `error`: the error line, `close_files` run (its own failures
+  // ignored) and the hooks given back, the keyboard let through, "Hit any key to return to
+  // system" and the key wait. Returns the process's exit status (1); the caller ends with it.
+  int FatalErrorReport(const RuntimeError& error, const std::function<void()>& close_files = {});
 
   KeystrokeFilter& filter();
   pc::Machine& machine() { return machine_; }
