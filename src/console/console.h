@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include "console/runtime_error.h"
 #include "console/text.h"
@@ -20,6 +21,7 @@
 namespace quillbex::console {
 
 class KeystrokeFilter;
+class LineEditor;
 
 class Console {
  public:
@@ -76,7 +78,13 @@ class Console {
   pc::Machine& machine() { return machine_; }
 
  private:
-  struct State;
+  void InstallHooks();
+  void RemoveHooks();
+  // Prints one item at the cursor: on the next row when it does not fit, wrapping, scrolling.
+  void PrintItem(std::string_view item, bool newline);
+
+  friend class LineEditor;
+  struct State;  // the console's working state (console_state.h)
   pc::Machine& machine_;
   std::unique_ptr<State> state_;
 };

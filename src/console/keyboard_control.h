@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "pc/peripherals.h"
+
 namespace quillbex::pc {
 class Machine;
 }
@@ -45,7 +47,14 @@ class KeystrokeFilter {
   void Serve();
   bool AnyPending() const;
 
+  // How the main flow waits while paused: for the key that ends the pause (so a headless run
+  // whose keys are used up ends instead of waiting for ever).
+  static constexpr pc::WaitKind kPausedWait = pc::WaitKind::kKey;
+
  private:
+  // Acknowledges the keyboard and ends the interrupt without the BIOS handler.
+  void Swallow();
+
   pc::Machine& machine_;
   std::array<KeyTrap, kLastSlot - kFirstSlot + 1> slots_{};
   bool prefix_ = false;
@@ -55,9 +64,9 @@ class KeystrokeFilter {
 
 // Mode 1 = on / enable, 2 = off / hold off, any other value does nothing.
 void SetNumLock(pc::Machine& machine, int16_t mode);
-void SetCapsLock(pc::Machine& machine, int16_t mode);   // mode 2 masks with ABh
+void SetCapsLock(pc::Machine& machine, int16_t mode);        // mode 2 masks with ABh
 void SetKeyboardEnable(pc::Machine& machine, int16_t mode);  // writes CCh or 4Ch to port 61h
-int16_t EnhancedKeyboard(pc::Machine& machine);         // 1 when 0040:0096 bit 4 is set
+int16_t EnhancedKeyboard(pc::Machine& machine);              // 1 when 0040:0096 bit 4 is set
 // Switches Caps Lock and Num Lock off and defines and switches on slots 15 to 25 with
 // `handler` attached to each.
 void TrapBreakKeys(Console& console, std::function<void()> handler);

@@ -40,6 +40,8 @@ class FileServices {
   int16_t SetAttributes(const PathArgument& path, int16_t attributes);
   int16_t FindFirst(const PathArgument& path, int16_t mask);
   int16_t MakeDirectory(const PathArgument& path);
+  // Leaves the current drive and the tested drive's current directory as they were. A drive
+  // letter that names no drive gives 0.
   int16_t DirectoryExists(const PathArgument& path);
 
   // The family's further members, which the logon sequence does not call.

@@ -17,6 +17,7 @@ using console::Text;
 
 enum class FileMode {
   kInput,   // read-only, line by line; a missing file is error 53
+  kProtectedInput,  // as kInput, for a file of protected lines (ReadProtectedLine)
   kAppend,  // created when missing; writing starts at the end, or at a 0x1A mark in the last
             // 128 bytes, where the file is cut
   kAppendAtEnd,  // as kAppend, but always at the physical end: no byte is ever cut
@@ -37,12 +38,12 @@ class Files {
   // Up to CR (a LF right after it is taken too); zero bytes dropped; 0x1A or the physical end
   // ends the data. No data left is error 62.
   Text ReadFileLine(int number);
-  // A protected file's line: ends only at the two bytes CR LF and keeps every other byte; a
+  // A protected file's line (a file opened with kProtectedInput): ends only at the two bytes CR LF and keeps every other byte; a
   // last line without CR LF counts; the physical end ends the data, and a 0x1A that is the
   // file's very last byte is dropped. No data left is error 62.
   Text ReadProtectedLine(int number);
-  // -1 when the next read would find no byte before the end or a 0x1A (for a file read with
-  // ReadProtectedLine: before the physical end, a final lone 0x1A not counted), else 0.
+  // -1 when the next read would find no byte before the end or a 0x1A (for a file opened with
+  // kProtectedInput: no byte before the physical end, a final lone 0x1A not counted), else 0.
   int16_t AtFileEnd(int number);
   void WriteFileLine(int number, const Text& text);  // the text, then CR LF
   void SeekFile(int number, int32_t position);       // position counted from 1

@@ -71,4 +71,86 @@ int UnicodeToCp437(char32_t code_point) {
   return -1;
 }
 
+std::optional<std::string> Utf8ToCp437(std::string_view text, char replacement) {
+  std::string out;
+  size_t i = 0;
+  auto fail = [&]() -> bool {
+    if (replacement == 0) return false;
+    out += replacement;
+    return true;
+  };
+  while (i < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    int length = 0;
+    char32_t code_point = 0;
+    if (lead < 0x80) {
+      length = 1;
+      code_point = lead;
+    } else if ((lead & 0xE0) == 0xC0) {
+      length = 2;
+      code_point = lead & 0x1F;
+    } else if ((lead & 0xF0) == 0xE0) {
+      length = 3;
+      code_point = lead & 0x0F;
+    } else if ((lead & 0xF8) == 0xF0) {
+      length = 4;
+      code_point = lead & 0x07;
+    }
+    bool valid = length > 0 && i + static_cast<size_t>(length) <= text.size();
+    for (int k = 1; valid && k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + static_cast<size_t>(k)]);
+      if ((next & 0xC0) != 0x80) valid = false;
+      code_point = (code_point << 6) | (next & 0x3F);
+    }
+    if (!valid) {
+      if (!fail()) return std::nullopt;
+      ++i;
+      continue;
+    }
+    i += static_cast<size_t>(length);
+    if (code_point < 0x80) {
+      out += static_cast<char>(code_point);
+      continue;
+    }
+    const int byte = UnicodeToCp437(code_point);
+    if (byte < 0) {
+      if (!fail()) return std::nullopt;
+      continue;
+    }
+    out += static_cast<char>(byte);
+  }
+  return out;
+}
+
+NarrowGlyph Cp437ToNarrow(uint8_t character) {
+  if (character >= 0x20 && character < 0x7F) return {static_cast<char>(character), false};
+  if (character == 0x00 || character == 0xFF) return {' ', false};
+  // Box drawing (B3h-DAh) by shape: vertical, horizontal, corners, tees and crossings. Double
+  // and single lines look alike on such a terminal.
+  switch (Cp437ToUnicode(character)) {
+    case 0x2502: case 0x2551: return {'x', true};
+    case 0x2500: case 0x2550: return {'q', true};
+    case 0x250C: case 0x2554: case 0x2552: case 0x2553: return {'l', true};
+    case 0x2510: case 0x2557: case 0x2555: case 0x2556: return {'k', true};
+    case 0x2514: case 0x255A: case 0x2558: case 0x2559: return {'m', true};
+    case 0x2518: case 0x255D: case 0x255B: case 0x255C: return {'j', true};
+    case 0x251C: case 0x2560: case 0x255E: case 0x255F: return {'t', true};
+    case 0x2524: case 0x2563: case 0x2561: case 0x2562: return {'u', true};
+    case 0x252C: case 0x2566: case 0x2564: case 0x2565: return {'w', true};
+    case 0x2534: case 0x2569: case 0x2567: case 0x2568: return {'v', true};
+    case 0x253C: case 0x256C: case 0x256A: case 0x256B: return {'n', true};
+    case 0x2591: case 0x2592: case 0x2593: return {'a', true};
+    case 0x2588: case 0x2584: case 0x258C: case 0x2590: case 0x2580: case 0x25A0: return {'0', true};
+    case 0x00B0: return {'f', true};
+    case 0x00B1: return {'g', true};
+    case 0x2264: return {'y', true};
+    case 0x2265: return {'z', true};
+    case 0x03C0: return {'{', true};
+    case 0x00A3: return {'}', true};
+    case 0x2219: case 0x00B7: case 0x2022: return {'~', true};
+    case 0x2666: return {'`', true};
+    default: return {'?', false};
+  }
+}
+
 }  // namespace quillbex::host

@@ -4,6 +4,8 @@
 // user's screen neither saved nor restored).
 
 #include "console/text.h"
+#include "logon/shared_state.h"
+#include "pc/machine.h"
 
 namespace quillbex::logon {
 
@@ -16,5 +18,8 @@ struct SwitchLetters {
 // Reads the switches of a command tail as the program does: the tail is upper-cased and split
 // into at most 10 words at blank, TAB, "/" and "-"; only each word's first letter counts.
 SwitchLetters ReadSwitchLetters(const console::Text& tail);
+
+// Sets each flag whose switch the command tail holds; never clears one.
+void ParseSwitches(pc::Machine& machine, Flag& mono, Flag& quiet, Flag& no_save);
 
 }  // namespace quillbex::logon

@@ -64,10 +64,10 @@ struct DosTime {
 struct DosConfig {
   std::map<char, std::filesystem::path> drives;  // 'A'..'Z' -> host directory
   char current_drive = 'C';
-  std::string current_directory = "\\";  // on the current drive, e.g. "\\" or "\\BIN"
-  std::vector<std::string> environment;  // "NAME=value", in order
-  std::string command_tail;              // as typed after the program name, without CR
-  std::optional<DosDateTime> start_time; // DOS date and time at start; else the stored offset
+  std::string current_directory = "\\";   // on the current drive, e.g. "\\" or "\\BIN"
+  std::vector<std::string> environment;   // "NAME=value", in order
+  std::string command_tail;               // as typed after the program name, without CR
+  std::optional<DosDateTime> start_time;  // DOS date and time at start; else the stored offset
 };
 
 class DosKernel {
@@ -133,6 +133,9 @@ class DosKernel {
   // extension) and runs that host executable directly with the DOS environment and current
   // directory; what it writes appears on the screen at the cursor.
   DosStatus Exec(std::string_view program, std::string_view tail);
+  // The exit status of the last program Exec ran on the host (128 + signal when a signal
+  // ended it); std::nullopt before the first. Not a DOS service: for tests and diagnostics.
+  std::optional<int> LastExitStatus() const;
 
   // Direct console output (06h): one character through the BIOS teletype service.
   void DirectConsoleOutput(uint8_t character);

@@ -29,7 +29,9 @@ struct MachineConfig {
   AdapterKind adapter = AdapterKind::kVga;
   uint8_t ega_switches = 0x09;          // EGA only: enhanced colour display, primary
   std::optional<uint8_t> initial_mode;  // default 3 (7 on MDA and Hercules-type cards)
-  // 0040:0084 at start; default rows - 1 on EGA and VGA, 0 on adapters that keep no count.
+  // 0040:0084 at start; default rows - 1 on EGA, VGA and MCGA, 0 on adapters that keep no
+  // count. Given on an EGA or VGA, the screen found at start has that many rows plus one (kept
+  // within 25 to 50).
   std::optional<uint8_t> bios_rows_byte;
 };
 
@@ -162,6 +164,10 @@ class Machine {
   friend class VideoBios;
   friend class KeyboardBios;
   struct State;
+
+  void DeliverTick();
+  void DeliverScanByte(uint8_t byte);
+  uint8_t ReadCrtStatus();
 
   MachineConfig config_;
   Terminal& terminal_;

@@ -1,0 +1,204 @@
+#include "console/keyboard_control.h"
+
+#include <stdexcept>
+
+#include "console/console.h"
+#include "pc/machine.h"
+
+namespace quillbex::console {
+namespace {
+
+constexpr uint16_t kKeyboardDataPort = 0x60;
+constexpr uint16_t kSystemControlPort = 0x61;
+constexpr uint16_t kInterruptControllerPort = 0x20;
+constexpr uint8_t kEndOfInterrupt = 0x20;
+
+constexpr uint8_t kShiftBits = 0x03;
+constexpr uint8_t kCtrlBit = 0x04;
+constexpr uint8_t kAltBit = 0x08;
+constexpr uint8_t kExtendedBit = 0x80;
+// Shift, Ctrl, Alt, Num Lock and Caps Lock take part; Scroll Lock and Insert do not.
+constexpr uint8_t kShiftStateMask = 0x6F;
+
+constexpr uint8_t kCodeC = 0x2E;
+constexpr uint8_t kCodeCtrl = 0x1D;
+constexpr uint8_t kCodeLeftShift = 0x2A;
+constexpr uint8_t kCodeRightShift = 0x36;
+constexpr uint8_t kCodeAlt = 0x38;
+constexpr uint8_t kCodeCapsLock = 0x3A;
+constexpr uint8_t kCodeNumLock = 0x45;     // Pause with Ctrl
+constexpr uint8_t kCodeScrollLock = 0x46;  // Break with Ctrl
+constexpr uint8_t kCodeInsert = 0x52;
+
+uint8_t ReadFlagByte(pc::Machine& machine) {
+  return machine.memory().Read(pc::bda::kSegment, pc::bda::kKeyboardFlags);
+}
+
+void WriteFlagByte(pc::Machine& machine, uint8_t value) {
+  machine.memory().Write(pc::bda::kSegment, pc::bda::kKeyboardFlags, value);
+}
+
+struct TrapDefinition {
+  uint8_t shift_state;
+  uint8_t scan_code;
+  bool break_key;  // carries the extended bit on a 101/102-key keyboard
+};
+
+// Slots 15 to 25 in order: the Break variants, then the C variants.
+constexpr TrapDefinition kTrapTable[] = {
+    {4, kCodeScrollLock, true},  {7, kCodeScrollLock, true},   {68, kCodeScrollLock, true},
+    {71, kCodeScrollLock, true}, {100, kCodeScrollLock, true}, {36, kCodeScrollLock, true},
+    {39, kCodeScrollLock, true}, {103, kCodeScrollLock, true}, {4, kCodeC, false},
+    {7, kCodeC, false},          {68, kCodeC, false},
+};
+static_assert(std::size(kTrapTable) ==
+              KeystrokeFilter::kLastSlot - KeystrokeFilter::kFirstSlot + 1);
+
+}  // namespace
+
+KeystrokeFilter::KeystrokeFilter(pc::Machine& machine) : machine_(machine) {}
+
+KeyTrap& KeystrokeFilter::Slot(int number) {
+  if (number < kFirstSlot || number > kLastSlot) throw std::out_of_range("no such key trap slot");
+  return slots_[static_cast<size_t>(number - kFirstSlot)];
+}
+
+bool KeystrokeFilter::AnyPending() const {
+  for (const KeyTrap& slot : slots_) {
+    if (slot.pending) return true;
+  }
+  return false;
+}
+
+void KeystrokeFilter::Swallow() {
+  // Acknowledge the byte the way the BIOS handler would (pulse bit 7 of port 61h), then end
+  // the interrupt; the BIOS handler never sees the keystroke.
+  const uint8_t control = machine_.In(kSystemControlPort);
+  machine_.Out(kSystemControlPort, static_cast<uint8_t>(control | 0x80));
+  machine_.Out(kSystemControlPort, control);
+  machine_.Out(kInterruptControllerPort, kEndOfInterrupt);
+}
+
+void KeystrokeFilter::OnKeyboardInterrupt(const std::function<void()>& bios) {
+  const uint8_t byte = machine_.In(kKeyboardDataPort);
+  if (byte == 0xE0 || byte == 0xE1) {
+    prefix_ = true;
+    if (bios) bios();
+    return;
+  }
+
+  uint8_t shift_state = static_cast<uint8_t>(
+      machine_.memory().Read(pc::bda::kSegment, pc::bda::kKeyboardFlags) & kShiftStateMask);
+  if (prefix_) shift_state |= kExtendedBit;
+  prefix_ = false;
+  if ((shift_state & kShiftBits) != 0) shift_state |= kShiftBits;
+  // While paused a release counts like a press.
+  const uint8_t code = paused_ ? static_cast<uint8_t>(byte & 0x7F) : byte;
+
+  for (KeyTrap& slot : slots_) {
+    if (slot.on && slot.shift_state == shift_state && slot.scan_code == code) {
+      slot.pending = true;
+      Swallow();
+      return;
+    }
+  }
+
+  if ((shift_state & kCtrlBit) != 0 && (code == kCodeScrollLock || code == kCodeNumLock)) {
+    Swallow();
+    if ((shift_state & kAltBit) != 0) return;
+    if (code == kCodeScrollLock) {
+      if (paused_) pause_request_ = true;
+    } else if (!paused_) {
+      pause_request_ = true;
+    }
+    return;
+  }
+
+  if (paused_) {
+    switch (code) {
+      case kCodeInsert:
+      case kCodeCapsLock:
+      case kCodeNumLock:
+      case kCodeScrollLock:
+      case kCodeAlt:
+        Swallow();
+        return;
+      case kCodeCtrl:
+      case kCodeLeftShift:
+      case kCodeRightShift:
+        if (bios) bios();
+        return;
+      default:
+        pause_request_ = true;
+        Swallow();
+        return;
+    }
+  }
+
+  if (bios) bios();
+}
+
+void KeystrokeFilter::Serve() {
+  for (;;) {
+    for (KeyTrap& slot : slots_) {
+      if (!slot.pending) continue;
+      slot.pending = false;
+      if (slot.handler) slot.handler();
+    }
+    if (pause_request_) {
+      pause_request_ = false;
+      paused_ = !paused_;
+    }
+    if (!paused_) return;
+    // Paused, the flow waits for the key that ends the pause.
+    machine_.ServiceInterrupts(true);
+    if (pause_request_ || AnyPending()) continue;
+    machine_.Halt(kPausedWait);
+  }
+}
+
+void SetNumLock(pc::Machine& machine, int16_t mode) {
+  const uint8_t flags = ReadFlagByte(machine);
+  if (mode == 1) WriteFlagByte(machine, static_cast<uint8_t>(flags | 0x20));
+  if (mode == 2) WriteFlagByte(machine, static_cast<uint8_t>(flags & 0xDF));
+}
+
+void SetCapsLock(pc::Machine& machine, int16_t mode) {
+  const uint8_t flags = ReadFlagByte(machine);
+  if (mode == 1) WriteFlagByte(machine, static_cast<uint8_t>(flags | 0x40));
+  // ABh also clears Scroll Lock and the Ctrl-held bit, as the system always has.
+  if (mode == 2) WriteFlagByte(machine, static_cast<uint8_t>(flags & 0xAB));
+}
+
+void SetKeyboardEnable(pc::Machine& machine, int16_t mode) {
+  if (mode == 2) machine.Out(kSystemControlPort, 0xCC);
+  if (mode == 1) machine.Out(kSystemControlPort, 0x4C);
+}
+
+int16_t EnhancedKeyboard(pc::Machine& machine) {
+  return (machine.memory().Read(pc::bda::kSegment, pc::bda::kKeyboardStatus) & 0x10) != 0 ? 1 : 0;
+}
+
+void TrapBreakKeys(Console& console, std::function<void()> handler) {
+  pc::Machine& machine = console.machine();
+  SetCapsLock(machine, 2);
+  SetNumLock(machine, 2);
+  const uint8_t extended = EnhancedKeyboard(machine) != 0 ? kExtendedBit : 0;
+
+  KeystrokeFilter& filter = console.filter();
+  int number = KeystrokeFilter::kFirstSlot;
+  for (const TrapDefinition& definition : kTrapTable) {
+    KeyTrap& slot = filter.Slot(number++);
+    slot.shift_state = definition.break_key
+                           ? static_cast<uint8_t>(definition.shift_state + extended)
+                           : definition.shift_state;
+    slot.scan_code = definition.scan_code;
+  }
+  for (number = KeystrokeFilter::kFirstSlot; number <= KeystrokeFilter::kLastSlot; ++number) {
+    KeyTrap& slot = filter.Slot(number);
+    slot.on = true;
+    slot.handler = handler;
+  }
+}
+
+}  // namespace quillbex::console

@@ -1,0 +1,101 @@
+#include "dos/file_services.h"
+
+#include <string>
+
+#include "dos/dos_scopes.h"
+
+namespace quillbex::dos {
+namespace {
+
+constexpr int16_t kYes = -1;
+
+int16_t ErrorCode(pc::DosStatus status) { return static_cast<int16_t>(status.code()); }
+
+// 0 on success, else the DOS error code.
+int16_t ZeroOrError(pc::DosStatus status) { return status.ok() ? 0 : ErrorCode(status); }
+
+}  // namespace
+
+PathArgument::PathArgument(const Text& path) : bytes_(path + Text::FromCode(0)) {}
+
+std::string_view PathArgument::Path() const {
+  const std::string_view bytes = bytes_.View();
+  return bytes.substr(0, bytes.find('\0'));
+}
+
+int16_t FileServices::FileExists(const PathArgument& path) {
+  CriticalErrorsFail not_ready_is_missing(machine_);
+  pc::DosKernel& dos = machine_.dos();
+  const auto handle = dos.Open(path.Path(), pc::OpenAccess::kRead);
+  if (handle.ok()) {
+    dos.Close(*handle);
+    return kYes;
+  }
+  // Not openable: the answer is the attribute query's status, reduced to its low four bits so
+  // that it can never read as yes.
+  const auto attributes = dos.GetAttributes(path.Path());
+  return attributes.ok() ? int16_t{0} : static_cast<int16_t>(attributes.status().code() & 0x0F);
+}
+
+int16_t FileServices::SetAttributes(const PathArgument& path, int16_t attributes) {
+  const auto status =
+      machine_.dos().SetAttributes(path.Path(), static_cast<uint8_t>(attributes & 0xFF));
+  return status.ok() ? kYes : ErrorCode(status);
+}
+
+int16_t FileServices::GetAttributes(const PathArgument& path, int16_t& attributes) {
+  const auto found = machine_.dos().GetAttributes(path.Path());
+  if (!found.ok()) return ErrorCode(found.status());
+  attributes = *found;
+  return kYes;
+}
+
+int16_t FileServices::MakeDirectory(const PathArgument& path) {
+  if (path.Path().empty()) return 1;
+  return ZeroOrError(machine_.dos().MakeDirectory(path.Path()));
+}
+
+int16_t FileServices::ChangeDirectory(const PathArgument& path) {
+  if (path.Path().empty()) return 1;
+  return ZeroOrError(machine_.dos().ChangeDirectory(path.Path()));
+}
+
+int16_t FileServices::DeleteFile(const PathArgument& path) {
+  if (path.Path().empty()) return 1;
+  return ZeroOrError(machine_.dos().Delete(path.Path()));
+}
+
+int16_t FileServices::RemoveDirectory(const PathArgument& path) {
+  if (path.Path().empty()) return 1;
+  return ZeroOrError(machine_.dos().RemoveDirectory(path.Path()));
+}
+
+int16_t FileServices::DirectoryExists(const PathArgument& path) {
+  CriticalErrorsFail not_ready_is_missing(machine_);
+  pc::DosKernel& dos = machine_.dos();
+  std::string_view rest = path.Path();
+
+  // The caller's drive is current again on every way out.
+  struct DriveBack {
+    pc::DosKernel& dos;
+    uint8_t drive;
+    ~DriveBack() { dos.SelectDrive(drive); }
+  } drive_back{dos, dos.CurrentDrive()};
+
+  if (rest.size() >= 2 && rest[1] == ':') {
+    const auto drive = static_cast<uint8_t>((static_cast<uint8_t>(rest[0]) & 31) - 1);
+    dos.SelectDrive(drive);
+    // A letter that names no drive leaves the current one in place: the path cannot be there.
+    if (dos.CurrentDrive() != drive) return 0;
+    rest.remove_prefix(2);
+  }
+  if (rest.empty()) return 0;
+
+  const auto directory = dos.CurrentDirectory(0);
+  if (!directory.ok()) return 0;  // the drive cannot be read
+  const bool exists = dos.ChangeDirectory(rest).ok();
+  dos.ChangeDirectory("\\" + *directory);
+  return exists ? kYes : int16_t{0};
+}
+
+}  // namespace quillbex::dos

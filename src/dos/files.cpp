@@ -1,0 +1,175 @@
+#include "dos/files.h"
+
+#include <string>
+
+#include "console/runtime_error.h"
+#include "dos/error_numbers.h"
+#include "dos/files_state.h"
+
+namespace quillbex::dos {
+namespace {
+
+using console::Raise;
+using pc::DosError;
+using pc::OpenAccess;
+namespace err = console::err;
+
+// The bytes DOS is given as a file name: those before a NUL, as a NUL ends the name.
+std::string_view DosName(const Text& name) {
+  const std::string_view bytes = name.View();
+  return bytes.substr(0, bytes.find('\0'));
+}
+
+// Opens with each access in turn while the file refuses it; a missing file is created.
+pc::DosKernel::Handle OpenOrCreate(pc::DosKernel& dos, std::string_view name,
+                                   std::initializer_list<OpenAccess> accesses) {
+  DosError refusal = DosError::kAccessDenied;
+  for (const OpenAccess access : accesses) {
+    const auto opened = dos.Open(name, access);
+    if (opened.ok()) return *opened;
+    if (opened.error() == DosError::kFileNotFound) {
+      const auto created = dos.Create(name, 0);
+      if (!created.ok()) RaiseFor(created.error());
+      return *created;
+    }
+    if (opened.error() != DosError::kAccessDenied) RaiseFor(opened.error());
+    refusal = opened.error();
+  }
+  RaiseFor(refusal);
+}
+
+// Where the next line of an append file goes: the end, or with `cut_at_mark` the first 0x1A
+// in the last 128 bytes, where the file is cut.
+void PositionForAppend(pc::DosKernel& dos, pc::DosKernel::Handle handle, bool cut_at_mark) {
+  const auto end = dos.Seek(handle, 0, pc::SeekOrigin::kEnd);
+  if (!end.ok()) RaiseFor(end.error());
+  if (!cut_at_mark || *end == 0) return;
+
+  constexpr uint32_t kTailBytes = 128;
+  const uint32_t tail_start = *end > kTailBytes ? *end - kTailBytes : 0;
+  std::vector<uint8_t> tail(*end - tail_start);
+  if (!dos.Seek(handle, static_cast<int32_t>(tail_start), pc::SeekOrigin::kStart).ok()) return;
+  const auto read = dos.Read(handle, tail);
+  if (read.ok()) {
+    // Without read access (a write-only fallback) there is no mark to find.
+    for (uint16_t i = 0; i < *read; ++i) {
+      if (tail[i] != 0x1A) continue;
+      const auto mark =
+          dos.Seek(handle, static_cast<int32_t>(tail_start + i), pc::SeekOrigin::kStart);
+      if (!mark.ok()) RaiseFor(mark.error());
+      const auto cut = dos.Write(handle, {});
+      if (!cut.ok()) RaiseFor(cut.error());
+      return;
+    }
+  }
+  const auto back = dos.Seek(handle, 0, pc::SeekOrigin::kEnd);
+  if (!back.ok()) RaiseFor(back.error());
+}
+
+}  // namespace
+
+OpenFileEntry& Files::State::Open(int number, std::initializer_list<FileMode> allowed) {
+  if (number < 1 || number > kMaxFileNumber || !files[number]) Raise(err::kBadFileNumber);
+  OpenFileEntry& entry = *files[number];
+  for (const FileMode mode : allowed) {
+    if (entry.mode == mode) return entry;
+  }
+  Raise(err::kBadFileMode);
+}
+
+Files::Files(pc::Machine& machine) : machine_(machine), state_(std::make_unique<State>()) {}
+
+Files::~Files() {
+  for (auto& file : state_->files) {
+    if (!file) continue;
+    try {
+      machine_.dos().Close(file->handle);
+    } catch (...) {
+      // The program is ending; a file that cannot be closed is left to the system.
+    }
+  }
+}
+
+void Files::OpenFile(const Text& name, int number, FileMode mode) {
+  if (number < 1 || number > kMaxFileNumber) Raise(err::kBadFileNumber);
+  if (state_->files[number]) Raise(err::kFileAlreadyOpen);
+  pc::DosKernel& dos = machine_.dos();
+  const std::string_view dos_name = DosName(name);
+
+  OpenFileEntry entry;
+  entry.mode = mode;
+  switch (mode) {
+    case FileMode::kInput:
+    case FileMode::kProtectedInput: {
+      const auto opened = dos.Open(dos_name, OpenAccess::kRead);
+      if (!opened.ok()) RaiseFor(opened.error());
+      entry.handle = *opened;
+      break;
+    }
+    case FileMode::kAppend:
+    case FileMode::kAppendAtEnd:
+      entry.handle = OpenOrCreate(dos, dos_name, {OpenAccess::kReadWrite, OpenAccess::kWrite});
+      try {
+        PositionForAppend(dos, entry.handle, mode == FileMode::kAppend);
+      } catch (...) {
+        dos.Close(entry.handle);
+        throw;
+      }
+      break;
+    case FileMode::kBinary:
+      entry.handle = OpenOrCreate(dos, dos_name,
+                                  {OpenAccess::kReadWrite, OpenAccess::kWrite, OpenAccess::kRead});
+      break;
+  }
+  entry.host_path = dos.HostPath(dos_name);
+  state_->files[number] = std::move(entry);
+}
+
+void Files::CloseAllFiles() {
+  DosError failure = DosError::kNone;
+  for (auto& file : state_->files) {
+    if (!file) continue;
+    const auto status = machine_.dos().Close(file->handle);
+    if (!status.ok() && failure == DosError::kNone) failure = status.error();
+    file.reset();
+  }
+  if (failure != DosError::kNone) RaiseFor(failure);
+}
+
+void Files::WriteFileLine(int number, const Text& text) {
+  const OpenFileEntry& file = state_->Open(number, {FileMode::kAppend, FileMode::kAppendAtEnd});
+  const std::string line = text.Bytes() + "\r\n";
+  const auto written = machine_.dos().Write(
+      file.handle, {reinterpret_cast<const uint8_t*>(line.data()), line.size()});
+  if (!written.ok()) RaiseFor(written.error());
+  if (*written < line.size()) Raise(err::kDiskFull);
+}
+
+void Files::SeekFile(int number, int32_t position) {
+  const OpenFileEntry& file = state_->Open(number, {FileMode::kBinary});
+  if (position < 1) Raise(err::kIllegalCall);
+  const auto moved = machine_.dos().Seek(file.handle, position - 1, pc::SeekOrigin::kStart);
+  if (!moved.ok()) RaiseFor(moved.error());
+}
+
+Text Files::ReadFileBytes(int number, int count) {
+  const OpenFileEntry& file = state_->Open(number, {FileMode::kBinary});
+  if (count < 0 || count > Text::kMaxLength) Raise(err::kIllegalCall);
+  std::string bytes(static_cast<size_t>(count), '\0');
+  size_t filled = 0;
+  while (filled < bytes.size()) {
+    const auto read = machine_.dos().Read(
+        file.handle, {reinterpret_cast<uint8_t*>(bytes.data()) + filled, bytes.size() - filled});
+    if (!read.ok()) RaiseFor(read.error());
+    if (*read == 0) Raise(err::kInputPastEnd);
+    filled += *read;
+  }
+  return Text(bytes);
+}
+
+int16_t Files::ReadFileInteger(int number) {
+  const Text bytes = ReadFileBytes(number, 2);
+  return static_cast<int16_t>(bytes.At(0) | bytes.At(1) << 8);
+}
+
+}  // namespace quillbex::dos

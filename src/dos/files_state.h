@@ -1,0 +1,36 @@
+#pragma once
+
+// What Files keeps for each open file number; shared by the units that make up Files.
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <initializer_list>
+#include <optional>
+#include <vector>
+
+#include "dos/files.h"
+#include "pc/dos_kernel.h"
+
+namespace quillbex::dos {
+
+struct OpenFileEntry {
+  pc::DosKernel::Handle handle = 0;
+  FileMode mode = FileMode::kInput;
+  std::optional<std::filesystem::path> host_path;  // to tell whether a file to delete is open
+
+  // Read-ahead of an input file: bytes taken from DOS but not yet given out.
+  std::vector<uint8_t> ahead;
+  size_t next = 0;
+  bool physical_end = false;     // DOS has nothing more to give
+};
+
+struct Files::State {
+  std::array<std::optional<OpenFileEntry>, kMaxFileNumber + 1> files;  // [0] never used
+
+  // The open file `number`: error 52 when the number is out of range or not open, error 54
+  // when it is open in another mode than those allowed.
+  OpenFileEntry& Open(int number, std::initializer_list<FileMode> allowed);
+};
+
+}  // namespace quillbex::dos

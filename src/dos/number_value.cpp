@@ -1,0 +1,90 @@
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "dos/system_values.h"
+
+namespace quillbex::dos {
+namespace {
+
+bool Ignored(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool Decimal(char c) { return c >= '0' && c <= '9'; }
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+int DigitValue(char c) {
+  if (Decimal(c)) return c - '0';
+  const char upper = Upper(c);
+  if (upper >= 'A' && upper <= 'F') return upper - 'A' + 10;
+  return 99;
+}
+
+// The digits of base 16 or 8 at the start of `digits`.
+double RadixValue(std::string_view digits, int base) {
+  double value = 0;
+  for (const char c : digits) {
+    const int digit = DigitValue(c);
+    if (digit >= base) break;
+    value = value * base + digit;
+  }
+  return value;
+}
+
+// Sign, digits, point, digits, exponent (E or D, sign, digits): the longest such start of
+// `text`, handed on in a form the standard reader takes.
+double DecimalValue(std::string_view text) {
+  size_t at = 0;
+  std::string number;
+  auto take_digits = [&] {
+    size_t count = 0;
+    for (; at < text.size() && Decimal(text[at]); ++at, ++count) number.push_back(text[at]);
+    return count;
+  };
+  bool negative = false;
+  if (at < text.size() && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
+  size_t digits = take_digits();
+  if (at < text.size() && text[at] == '.') {
+    number.push_back('.');
+    ++at;
+    digits += take_digits();
+  }
+  if (digits == 0) return 0;
+  if (at < text.size() && (Upper(text[at]) == 'E' || Upper(text[at]) == 'D')) {
+    size_t exponent = at + 1;
+    std::string sign;
+    if (exponent < text.size() && (text[exponent] == '+' || text[exponent] == '-')) {
+      sign = text[exponent++];
+    }
+    if (exponent < text.size() && Decimal(text[exponent])) {
+      number += "e" + sign;
+      at = exponent;
+      take_digits();
+    }
+  }
+  double value = 0;
+  const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+  if (error == std::errc::result_out_of_range) {
+    // Too large shows as infinite, too small as 0.
+    const bool large = number.find("e-") == std::string::npos;
+    value = large ? std::numeric_limits<double>::infinity() : 0.0;
+  }
+  return negative ? -value : value;
+}
+
+}  // namespace
+
+double NumberValue(const Text& text) {
+  std::string bytes;
+  for (const char c : text.View()) {
+    if (!Ignored(c)) bytes.push_back(c);
+  }
+  const std::string_view view = bytes;
+  if (view.size() >= 2 && view[0] == '&') {
+    if (Upper(view[1]) == 'H') return RadixValue(view.substr(2), 16);
+    if (Upper(view[1]) == 'O') return RadixValue(view.substr(2), 8);
+    return 0;
+  }
+  return DecimalValue(view);
+}
+
+}  // namespace quillbex::dos

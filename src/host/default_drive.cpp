@@ -1,0 +1,71 @@
+#include "host/default_drive.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+#include <system_error>
+
+namespace quillbex::host {
+namespace {
+
+constexpr size_t kProgramFileSize = 512;
+
+std::filesystem::path Home() {
+  if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') return home;
+  if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_dir != nullptr) {
+    return entry->pw_dir;
+  }
+  throw std::runtime_error("cannot tell the home directory (HOME is not set)");
+}
+
+// An XDG base directory: the variable when it holds an absolute path, else the fallback
+// below the home directory.
+std::filesystem::path BaseDirectory(const char* variable, const char* below_home) {
+  if (const char* value = std::getenv(variable); value != nullptr && value[0] == '/') return value;
+  return Home() / below_home;
+}
+
+}  // namespace
+
+std::vector<uint8_t> ProgramFileImage(const ProgramSettings& settings) {
+  std::vector<uint8_t> image(kProgramFileSize, 0);
+  image[204] = settings.max_first_length;
+  image[209] = settings.max_last_length;
+  image[447] = settings.min_month;
+  image[463] = settings.min_day;
+  const auto year = static_cast<uint16_t>(settings.min_year);
+  image[479] = static_cast<uint8_t>(year & 0xFF);
+  image[480] = static_cast<uint8_t>(year >> 8);
+  return image;
+}
+
+std::filesystem::path UserDataDirectory() { return BaseDirectory("XDG_DATA_HOME", ".local/share"); }
+std::filesystem::path UserStateDirectory() {
+  return BaseDirectory("XDG_STATE_HOME", ".local/state");
+}
+
+std::filesystem::path DefaultDrivePath() { return UserDataDirectory() / "quillbex" / "drive_c"; }
+std::filesystem::path ClockOffsetPath() { return UserStateDirectory() / "quillbex" / "clock-offset"; }
+
+void LayOutDefaultDrive(const std::filesystem::path& directory) {
+  std::error_code error;
+  if (std::filesystem::exists(directory, error)) return;
+  std::filesystem::create_directories(directory, error);
+  if (error) {
+    throw std::runtime_error("cannot make the default drive C: " + directory.string() + ": " +
+                             error.message());
+  }
+  const std::vector<uint8_t> image = ProgramFileImage();
+  std::ofstream out(directory / "QUILLBEX.EXE", std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+  out.close();
+  if (!out) {
+    throw std::runtime_error("cannot write the program file into the default drive C: " +
+                             directory.string());
+  }
+}
+
+}  // namespace quillbex::host

@@ -1,0 +1,41 @@
+#pragma once
+
+// Where the program keeps its things on the host when no --drive names drive C:, and where the
+// machine's own state lives between runs.
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+namespace quillbex::host {
+
+// The settings a fresh program file carries: names up to 15 and 20 letters, earliest date
+// 1 January 2025.
+struct ProgramSettings {
+  uint8_t max_first_length = 15;
+  uint8_t max_last_length = 20;
+  uint8_t min_month = 1;
+  uint8_t min_day = 1;
+  int16_t min_year = 2025;
+};
+
+// The program file QUILLBEX.EXE as laid out on a new drive: zero bytes with the settings block
+// (first-name limit at offset 204, last-name limit at 209, month at 447, day at 463, year as a
+// signed 16-bit little-endian number at 479-480).
+std::vector<uint8_t> ProgramFileImage(const ProgramSettings& settings = {});
+
+// $XDG_DATA_HOME (when absolute), else $HOME/.local/share; likewise $XDG_STATE_HOME and
+// $HOME/.local/state. Throws std::runtime_error when neither is known.
+std::filesystem::path UserDataDirectory();
+std::filesystem::path UserStateDirectory();
+
+// <data>/quillbex/drive_c and <state>/quillbex/clock-offset.
+std::filesystem::path DefaultDrivePath();
+std::filesystem::path ClockOffsetPath();
+
+// Lays out the default drive on first use: when `directory` does not exist yet, makes it and
+// writes QUILLBEX.EXE into it. An existing directory is left as it is. Throws
+// std::runtime_error with the reason when the directory cannot be made or written.
+void LayOutDefaultDrive(const std::filesystem::path& directory);
+
+}  // namespace quillbex::host

@@ -1,0 +1,44 @@
+#include "host/host_signals.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <stdexcept>
+
+namespace quillbex::host {
+namespace {
+
+volatile sig_atomic_t pending_signal = 0;
+int wake_pipe[2] = {-1, -1};
+
+void NoteTermination(int signal_number) {
+  const int saved_errno = errno;
+  if (pending_signal == 0) pending_signal = signal_number;
+  const char byte = 1;
+  if (wake_pipe[1] >= 0) {
+    [[maybe_unused]] const ssize_t written = write(wake_pipe[1], &byte, 1);
+  }
+  errno = saved_errno;
+}
+
+}  // namespace
+
+void InstallTerminationHandlers() {
+  if (wake_pipe[0] >= 0) return;
+  if (pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    throw std::runtime_error("cannot make the signal pipe");
+  }
+  struct sigaction action {};
+  action.sa_handler = NoteTermination;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no SA_RESTART: a blocking call returns with EINTR
+  for (int signal_number : {SIGHUP, SIGTERM, SIGINT}) sigaction(signal_number, &action, nullptr);
+}
+
+int PendingTerminationSignal() { return pending_signal; }
+
+int TerminationWakeFd() { return wake_pipe[0]; }
+
+}  // namespace quillbex::host

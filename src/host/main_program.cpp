@@ -1,0 +1,169 @@
+#include "host/main_program.h"
+
+#include <unistd.h>
+
+#include <clocale>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+
+#include "host/clock_store.h"
+#include "host/default_drive.h"
+#include "host/host_signals.h"
+#include "host/key_script.h"
+#include "host/options.h"
+#include "host/real_clock.h"
+#include "host/real_terminal.h"
+#include "host/run_setup.h"
+#include "host/screen_text.h"
+#include "host/scripted_terminal.h"
+#include "host/virtual_clock.h"
+#include "logon/program.h"
+
+namespace quillbex::host {
+namespace {
+
+// The output files of a run, opened before it starts so that a bad path is a usage error.
+struct OutputFiles {
+  std::ofstream screen;
+  std::ofstream transcript;
+  std::ostream* transcript_stream = nullptr;
+
+  explicit OutputFiles(const Options& options) {
+    if (options.screen) {
+      screen.open(*options.screen, std::ios::binary | std::ios::trunc);
+      if (!screen) throw UsageError("cannot write the screen file " + options.screen->string());
+    }
+    if (options.transcript) {
+      transcript.open(*options.transcript, std::ios::binary | std::ios::trunc);
+      if (!transcript) {
+        throw UsageError("cannot write the transcript file " + options.transcript->string());
+      }
+      transcript_stream = &transcript;
+    }
+  }
+
+  void WriteScreen(const pc::Frame& frame) {
+    if (screen.is_open()) screen << ScreenText(frame) << std::flush;
+  }
+};
+
+std::vector<ScriptItem> ReadKeyScript(const std::filesystem::path& file,
+                                      pc::KeyboardKind keyboard) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw UsageError("cannot read the key script " + file.string());
+  std::ostringstream text;
+  text << in.rdbuf();
+  try {
+    return ParseKeyScript(text.str(), keyboard);
+  } catch (const KeyScriptError& error) {
+    throw UsageError(file.string() + ": " + error.what());
+  }
+}
+
+std::chrono::milliseconds StoredClockOffset() {
+  try {
+    return FileClockStore(ClockOffsetPath()).Load();
+  } catch (const std::runtime_error&) {
+    return {};  // no home directory: the clock runs without an offset
+  }
+}
+
+// The machine, or a set-up error (a drive whose filesystem refuses what DOS needs) as a
+// UsageError.
+std::unique_ptr<pc::Machine> MakeMachine(const Options& options, pc::Terminal& terminal,
+                                         pc::Clock& clock, pc::ClockStore& store,
+                                         const pc::DosConfig& dos) {
+  std::unique_ptr<pc::Machine> machine;
+  try {
+    machine = std::make_unique<pc::Machine>(options.machine, terminal, clock, store, dos);
+  } catch (const std::runtime_error& error) {
+    throw UsageError(error.what());
+  }
+  CheckCurrentDirectory(*machine, dos);
+  return machine;
+}
+
+void ReportInternalError(const std::exception& error) {
+  std::cerr << "quillbex: stopped by an internal error: " << error.what() << "\n";
+}
+
+int RunHeadless(const Options& options, const pc::DosConfig& dos) {
+  std::vector<ScriptItem> script = ReadKeyScript(*options.keys, options.machine.keyboard);
+  OutputFiles files(options);
+  VirtualClock clock(options.clock ? *options.clock : HostLocalTime());
+  MemoryClockStore store(options.clock ? std::chrono::milliseconds{} : StoredClockOffset());
+  ScriptedTerminal terminal(std::move(script), clock, files.transcript_stream);
+  std::unique_ptr<pc::Machine> machine = MakeMachine(options, terminal, clock, store, dos);
+
+  int status = 0;
+  try {
+    status = logon::RunProgram(*machine);
+  } catch (const pc::ScriptExhausted&) {
+    terminal.Finish(machine->Snapshot());
+    status = kScriptUsedUpExitStatus;
+  } catch (const std::exception& error) {
+    ReportInternalError(error);
+    status = kInternalErrorExitStatus;
+  }
+  files.WriteScreen(terminal.last_frame() ? *terminal.last_frame() : machine->Snapshot());
+  return status;
+}
+
+int RunInTerminal(const Options& options, const pc::DosConfig& dos) {
+  if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
+    throw UsageError(
+        "standard input and output must be a terminal (give --keys FILE for a headless run)");
+  }
+  OutputFiles files(options);
+  RealClock clock;
+  FileClockStore store(ClockOffsetPath());
+  RealTerminal terminal(clock, options.machine.keyboard, DisplayFor(options.machine.adapter),
+                        files.transcript_stream);
+  std::unique_ptr<pc::Machine> machine = MakeMachine(options, terminal, clock, store, dos);
+  const bool normal_screen = KeepsNoUserScreen(*machine, dos.command_tail);
+
+  InstallTerminationHandlers();
+  try {
+    terminal.Open(normal_screen ? RealTerminal::Screen::kNormal : RealTerminal::Screen::kAlternate);
+  } catch (const std::runtime_error& error) {
+    throw UsageError(error.what());
+  }
+  int status = 0;
+  try {
+    status = logon::RunProgram(*machine);
+  } catch (const pc::HostSignal& signal) {
+    status = 128 + signal.signal_number();
+  } catch (const std::exception& error) {
+    terminal.Close();
+    ReportInternalError(error);
+    status = kInternalErrorExitStatus;
+  }
+  terminal.Close();
+  files.WriteScreen(terminal.last_frame() ? *terminal.last_frame() : machine->Snapshot());
+  return status;
+}
+
+}  // namespace
+
+int Main(int argc, char** argv) {
+  std::setlocale(LC_ALL, "");
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  const CommandLine command_line = ParseCommandLine(arguments);
+  if (!command_line.options) {
+    std::cout << command_line.output;
+    std::cerr << command_line.error;
+    return command_line.exit_status;
+  }
+  const Options& options = *command_line.options;
+  try {
+    const pc::DosConfig dos = MakeDosConfig(options, ProcessEnvironment());
+    return options.keys ? RunHeadless(options, dos) : RunInTerminal(options, dos);
+  } catch (const UsageError& error) {
+    std::cerr << "quillbex: " << error.what() << "\n";
+    return kUsageExitStatus;
+  }
+}
+
+}  // namespace quillbex::host

@@ -1,0 +1,239 @@
+#include "host/options.h"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+
+namespace quillbex::host {
+namespace {
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// A whole number in decimal or, with 0x in front, in hexadecimal, within [low, high].
+int ParseNumber(const std::string& option, const std::string& text, int low, int high) {
+  int base = 10;
+  std::string_view digits = text;
+  if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
+    base = 16;
+    digits.remove_prefix(2);
+  }
+  int value = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
+  if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() ||
+      value < low || value > high) {
+    throw UsageError(option + " takes a number from " + std::to_string(low) + " to " +
+                     std::to_string(high) + ", not '" + text + "'");
+  }
+  return value;
+}
+
+void AddDrive(Options& options, const std::string& text) {
+  const size_t equals = text.find('=');
+  if (equals != 1 || !std::isalpha(static_cast<unsigned char>(text[0])) || text.size() < 3) {
+    throw UsageError("--drive takes L=DIR (a drive letter, '=', a host directory), not '" + text +
+                     "'");
+  }
+  const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+  const std::filesystem::path directory = text.substr(2);
+  if (options.drives.contains(letter)) {
+    throw UsageError(std::string("drive ") + letter + ": is given twice");
+  }
+  std::error_code error;
+  if (!std::filesystem::is_directory(directory, error)) {
+    throw UsageError(std::string("the host directory for drive ") + letter + ": does not exist: " +
+                     directory.string());
+  }
+  options.drives[letter] = std::filesystem::absolute(directory, error);
+  if (error) options.drives[letter] = directory;
+}
+
+// Where the command tail begins: after "--", or at the first word that is neither an option
+// nor the value of one. `app` knows which options take a value.
+size_t TailStart(const CLI::App& app, const std::vector<std::string>& arguments,
+                 bool& has_separator) {
+  has_separator = false;
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& word = arguments[i];
+    if (word == "--") {
+      has_separator = true;
+      return i;
+    }
+    if (word.size() < 2 || word[0] != '-') return i;
+    if (word.find('=') != std::string::npos) continue;  // --name=value
+    const CLI::Option* option = app.get_option_no_throw(word);
+    if (option != nullptr && option->get_items_expected_min() > 0) ++i;  // skip its value
+  }
+  return arguments.size();
+}
+
+const char* kDescription =
+    "The logon recorder on an emulated PC. Everything after the options (or after --) is the\n"
+    "DOS command tail: its switches are /M (monochrome colours), /Q (no title window at start)\n"
+    "and /N (the user's screen is neither saved nor restored), e.g. quillbex /q or\n"
+    "quillbex -- -q. The DOS environment is the process environment (LOGDIR names the data\n"
+    "directory).\n\n"
+    "Exit status: 0 normal end, 1 fatal error report, 2 usage error, 3 key script used up\n"
+    "while the program waits (headless runs), 128+N ended by signal N.";
+
+}  // namespace
+
+pc::DosDateTime ParseClock(const std::string& text) {
+  pc::DosDateTime t;
+  char tail = 0;
+  int fields = std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &t.year, &t.month, &t.day,
+                           &t.hour, &t.minute, &t.second, &tail);
+  if (fields == 5) t.second = 0;
+  const bool shape = fields == 6 || fields == 5;
+  const std::chrono::year_month_day date{std::chrono::year{t.year},
+                                         std::chrono::month{static_cast<unsigned>(t.month)},
+                                         std::chrono::day{static_cast<unsigned>(t.day)}};
+  if (!shape || !date.ok() || t.year < 1980 || t.year > 2099 || t.hour < 0 || t.hour > 23 ||
+      t.minute < 0 || t.minute > 59 || t.second < 0 || t.second > 59) {
+    throw UsageError("--clock takes \"YYYY-MM-DD HH:MM:SS\" (a date from 1980 to 2099), not '" +
+                     text + "'");
+  }
+  return t;
+}
+
+void ParseDosDirectory(const std::string& text, char& drive, std::string& directory) {
+  if (text.size() < 2 || text[1] != ':' || !std::isalpha(static_cast<unsigned char>(text[0]))) {
+    throw UsageError("--cwd takes a DOS drive and directory such as C:\\ or D:\\LOGS, not '" +
+                     text + "'");
+  }
+  drive = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+  std::vector<std::string> parts;
+  std::string part;
+  auto end_part = [&] {
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(Upper(part));
+    }
+    part.clear();
+  };
+  for (size_t i = 2; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\\' || c == '/') {
+      end_part();
+    } else {
+      part += c;
+    }
+  }
+  end_part();
+  directory.clear();
+  for (const std::string& p : parts) directory += "\\" + p;
+  if (directory.empty()) directory = "\\";
+}
+
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
+  CommandLine result;
+  Options options;
+  std::vector<std::string> drives;
+  std::string cwd, machine = "xt", keyboard = "101", adapter = "vga", clock;
+  std::string ega_switches, mode, rows;
+  std::string keys, screen, transcript;
+
+  CLI::App app{kDescription, "quillbex"};
+  app.set_version_flag("--version", std::string("quillbex ") + QUILLBEX_VERSION);
+  app.add_option("--drive", drives,
+                 "DOS drive L: is the host directory DIR (repeatable); by default C: is\n"
+                 "$XDG_DATA_HOME/quillbex/drive_c (else ~/.local/share/quillbex/drive_c)")
+      ->type_name("L=DIR")
+      ->allow_extra_args(false);
+  app.add_option("--cwd", cwd, "DOS drive and directory at start (default C:\\)")
+      ->type_name("D:\\PATH");
+  app.add_option("--machine", machine, "xt (default) or at")
+      ->check(CLI::IsMember({"xt", "at"}, CLI::ignore_case));
+  app.add_option("--keyboard", keyboard, "84 or 101 keys (default 101)")
+      ->check(CLI::IsMember({"84", "101"}));
+  app.add_option("--adapter", adapter,
+                 "vga (default), mcga, ega, cga, mda, hercules, hercules-plus, incolor")
+      ->check(CLI::IsMember(
+          {"vga", "mcga", "ega", "cga", "mda", "hercules", "hercules-plus", "incolor"},
+          CLI::ignore_case));
+  app.add_option("--ega-switches", ega_switches, "EGA switch setting (0-15)")->type_name("N");
+  app.add_option("--mode", mode, "video mode at start")->type_name("N");
+  app.add_option("--rows", rows, "BIOS rows byte + 1 at start (1-256)")->type_name("N");
+  app.add_option("--clock", clock, "DOS date and time at start")
+      ->type_name("\"YYYY-MM-DD HH:MM:SS\"");
+  app.add_option("--keys", keys,
+                 "headless run: keys from FILE on a virtual clock; the terminal is not used")
+      ->type_name("FILE");
+  app.add_option("--screen", screen, "writes the screen at the end of the run")
+      ->type_name("FILE");
+  app.add_option("--transcript", transcript,
+                 "writes the screen each time the program begins to wait, and at the end")
+      ->type_name("FILE");
+  app.footer("Command tail: quillbex [options] [--] [/Q] [/M] [/N]");
+
+  bool has_separator = false;
+  const size_t tail_start = TailStart(app, arguments, has_separator);
+  std::vector<std::string> option_words(arguments.begin(),
+                                        arguments.begin() + static_cast<long>(tail_start));
+  for (size_t i = tail_start + (has_separator ? 1 : 0); i < arguments.size(); ++i) {
+    if (!options.command_tail.empty()) options.command_tail += ' ';
+    options.command_tail += arguments[i];
+  }
+
+  try {
+    std::reverse(option_words.begin(), option_words.end());  // CLI11 takes them from the back
+    app.parse(option_words);
+  } catch (const CLI::CallForHelp&) {
+    result.output = app.help();
+    return result;
+  } catch (const CLI::CallForVersion&) {
+    result.output = app.version() + "\n";
+    return result;
+  } catch (const CLI::ParseError& error) {
+    result.exit_status = kUsageExitStatus;
+    result.error = std::string("quillbex: ") + error.what() + "\nRun with --help for more information.\n";
+    return result;
+  }
+
+  try {
+    for (const std::string& d : drives) AddDrive(options, d);
+    if (!cwd.empty()) ParseDosDirectory(cwd, options.cwd_drive, options.cwd_directory);
+    options.machine.machine_class =
+        Upper(machine) == "AT" ? pc::MachineClass::kAt : pc::MachineClass::kXt;
+    options.machine.keyboard = keyboard == "84" ? pc::KeyboardKind::k84 : pc::KeyboardKind::k101;
+    static const std::map<std::string, pc::AdapterKind> kAdapters = {
+        {"VGA", pc::AdapterKind::kVga},
+        {"MCGA", pc::AdapterKind::kMcga},
+        {"EGA", pc::AdapterKind::kEga},
+        {"CGA", pc::AdapterKind::kCga},
+        {"MDA", pc::AdapterKind::kMda},
+        {"HERCULES", pc::AdapterKind::kHercules},
+        {"HERCULES-PLUS", pc::AdapterKind::kHerculesPlus},
+        {"INCOLOR", pc::AdapterKind::kHerculesInColor}};
+    options.machine.adapter = kAdapters.at(Upper(adapter));
+    if (!ega_switches.empty()) {
+      options.machine.ega_switches =
+          static_cast<uint8_t>(ParseNumber("--ega-switches", ega_switches, 0, 15));
+    }
+    if (!mode.empty()) {
+      options.machine.initial_mode = static_cast<uint8_t>(ParseNumber("--mode", mode, 0, 255));
+    }
+    if (!rows.empty()) {
+      options.machine.bios_rows_byte = static_cast<uint8_t>(ParseNumber("--rows", rows, 1, 256) - 1);
+    }
+    if (!clock.empty()) options.clock = ParseClock(clock);
+    if (!keys.empty()) options.keys = keys;
+    if (!screen.empty()) options.screen = screen;
+    if (!transcript.empty()) options.transcript = transcript;
+  } catch (const UsageError& error) {
+    result.exit_status = kUsageExitStatus;
+    result.error = std::string("quillbex: ") + error.what() + "\n";
+    return result;
+  }
+  result.options = std::move(options);
+  return result;
+}
+
+}  // namespace quillbex::host

@@ -1,0 +1,107 @@
+#pragma once
+
+// The terminal of a run in front of a person: ncursesw on the process's terminal. The screen is
+// video memory drawn cell by cell (code page 437 glyphs as Unicode, the PC's colours as far as
+// the terminal has them, the BIOS cursor); keys become the scan codes of a PC keyboard
+// (key_translation.h). The terminal is raw with its signals off, so no key ends the program;
+// a hang-up, TERM or INT signal makes the next wait throw pc::HostSignal (once; waits after
+// that return at once, so that clean-up on the way out does not hang).
+//
+// Nothing touches the terminal until Open: a frame shown before is kept and drawn then. Close
+// (or the destructor) gives the terminal back as it was found; a crash gives it back through
+// the terminal guard.
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/colours.h"
+#include "pc/keystroke.h"
+#include "pc/machine.h"
+#include "pc/peripherals.h"
+
+struct screen;  // curses' SCREEN
+
+namespace quillbex::host {
+
+class RealTerminal : public pc::Terminal {
+ public:
+  // kAlternate: the terminal's alternate screen, so that what the user had on the terminal
+  // comes back at the end. kNormal: the program draws on the terminal's own screen and its
+  // last picture stays there.
+  enum class Screen { kAlternate, kNormal };
+
+  // `clock` is the clock whose uptime the waits' deadlines count in; `transcript` (may be
+  // null) receives an entry each time a wait begins and at the end.
+  RealTerminal(const pc::Clock& clock, pc::KeyboardKind keyboard, DisplayKind display,
+               std::ostream* transcript = nullptr);
+  ~RealTerminal() override;
+  RealTerminal(const RealTerminal&) = delete;
+  RealTerminal& operator=(const RealTerminal&) = delete;
+
+  // Takes the terminal over. Throws std::runtime_error when standard input and output are not
+  // a terminal or curses cannot start on it.
+  void Open(Screen screen);
+  // Gives the terminal back; does nothing when it is not open.
+  void Close();
+  bool is_open() const { return screen_ != nullptr; }
+
+  void Show(const pc::Frame& frame) override;
+  void BeginWait(const pc::Frame& frame, pc::WaitKind kind) override;
+  std::vector<uint8_t> TakeTypedBytes(bool wants_key) override;
+  void WaitUntil(pc::Clock::Duration deadline, pc::WaitKind kind) override;
+  void Beep() override;
+  void Finish(const pc::Frame& frame) override;
+
+  // The last frame shown or finished with.
+  const std::optional<pc::Frame>& last_frame() const { return last_frame_; }
+
+ private:
+  // Throws pc::HostSignal the first time a termination signal is seen; afterwards returns
+  // true without throwing.
+  bool ThrowIfSignalled();
+  // Takes what the terminal has typed into `pending_` (one entry per key), without waiting.
+  void ReadKeys();
+  void HandleCharacter(char32_t character);
+  void HandleKeyCode(int code);
+  void Push(const pc::Keystroke& key);
+  void Draw(const pc::Frame& frame);
+  void PutCell(int row, int column, const pc::Cell& cell, bool blink);
+  short PairFor(int foreground, int background);
+  void SetCursorVisibility(int visibility);
+
+  const pc::Clock& clock_;
+  pc::KeyboardKind keyboard_;
+  DisplayKind display_;
+  std::ostream* transcript_;
+  struct screen* screen_ = nullptr;
+  bool normal_screen_ = false;
+  bool utf8_ = true;
+  int colours_ = 0;  // what the terminal has: 0 (none), 8, 16 or more
+
+  std::deque<std::vector<uint8_t>> pending_;  // keys typed, not yet taken
+  bool pending_announced_ = false;  // a wait already returned for the first pending key
+  bool signal_reported_ = false;
+
+  std::optional<pc::Frame> last_frame_;
+  // What the terminal shows, to send only the cells that changed.
+  std::vector<pc::Cell> drawn_;
+  int drawn_rows_ = -1;
+  int drawn_columns_ = -1;
+  bool drawn_blink_ = true;
+  bool drawn_too_small_ = false;
+  bool redraw_all_ = true;
+  int cursor_visibility_ = -1;
+  int cursor_row_ = -1;
+  int cursor_column_ = -1;
+
+  std::map<std::pair<int, int>, short> pairs_;
+  short next_pair_ = 1;
+};
+
+}  // namespace quillbex::host

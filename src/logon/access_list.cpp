@@ -1,0 +1,64 @@
+#include "logon/access_list.h"
+
+#include <optional>
+
+#include "console/keyboard_control.h"
+#include "logon/code_locations.h"
+#include "logon/protected_text.h"
+
+namespace quillbex::logon {
+namespace {
+
+constexpr int16_t kFindHiddenAndSystem = 6;
+constexpr int16_t kNormalAttributes = 0;
+constexpr int16_t kProtectedAttributes = 7;
+
+Text AccessListPath(const ProgramContext& context) { return context.state.DataDir + "ACC.ESS"; }
+
+}  // namespace
+
+int16_t OpenAccessList(ProgramContext& context) {
+  const dos::PathArgument path(AccessListPath(context));
+  const int16_t status = context.file_services.FindFirst(path, kFindHiddenAndSystem);
+  if (status == 0) {
+    context.file_services.SetAttributes(path, kNormalAttributes);
+    context.files.OpenFile(AccessListPath(context), 1, dos::FileMode::kProtectedInput);
+  }
+  return status;
+}
+
+void CheckAccess(ProgramContext& context, const Text& first_name, const Text& last_name) {
+  console::ProgramUnit unit(at::kAccessList);
+  console::SetKeyboardEnable(context.machine, context.state.OffArgument);
+  if (OpenAccessList(context) != 0) return;  // no access list: every name passes
+
+  // Read line by line, each restored and compared at once; a list without lines admits no one.
+  // A corrupt line is reported and passed over: it can admit no one, and the file stays for
+  // the administrator to mend.
+  const Text name_key = first_name + " " + last_name;
+  dos::Files& files = context.files;
+  bool admitted = false;
+  while (!admitted && files.AtFileEnd(1) != -1) {
+    const std::optional<Text> restored = RestoreText(files.ReadProtectedLine(1));
+    if (!restored) {
+      context.console.PrintText("Access file is corrupted!!", true);
+      continue;
+    }
+    admitted = *restored == name_key;
+  }
+  files.CloseAllFiles();
+  context.file_services.SetAttributes(dos::PathArgument(AccessListPath(context)),
+                                      kProtectedAttributes);
+  if (!admitted) LockOut(context);
+}
+
+void LockOut(ProgramContext& context) {
+  context.console.PrintText("Name not found in access file!!!", true);
+  context.console.PrintText("Too bad........", true);
+  for (;;) {
+    context.console.ServePending();
+    context.machine.Halt(pc::WaitKind::kIdle);
+  }
+}
+
+}  // namespace quillbex::logon

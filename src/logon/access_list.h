@@ -1,0 +1,24 @@
+#pragma once
+
+// The access check: when the data directory holds an access list, ACC.ESS, only the names in
+// it may use the machine; any other name locks it for good.
+
+#include <cstdint>
+
+#include "logon/program_context.h"
+
+namespace quillbex::logon {
+
+// Holds the keyboard off, then returns when there is no access list or a line of it restores
+// to first name, one blank, last name (byte for byte). Otherwise locks the machine and never
+// returns. ACC.ESS ends with the attributes 7 on every path.
+void CheckAccess(ProgramContext& context, const Text& first_name, const Text& last_name);
+
+// The status of looking for DataDir + ACC.ESS: 0 when it is there (it is then open for input as
+// file number 1, with the attributes 0), another value when it is not (nothing is opened).
+int16_t OpenAccessList(ProgramContext& context);
+
+// The lock-out: two messages, then the machine idles for ever, noticing only trapped keys.
+[[noreturn]] void LockOut(ProgramContext& context);
+
+}  // namespace quillbex::logon

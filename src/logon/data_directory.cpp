@@ -1,0 +1,85 @@
+#include "logon/data_directory.h"
+
+#include "dos/system_values.h"
+#include "logon/code_locations.h"
+
+namespace quillbex::logon {
+namespace {
+
+constexpr int kNoticeRow = 20;
+constexpr int kNoticeSeconds = 2;
+constexpr const char* kDefaultDir = "\\LOGDATA";
+
+void ShowNotice(ProgramContext& context, const Text& notice) {
+  context.console.MoveCursor(kNoticeRow, NoticeColumn(notice.Length()));
+  context.console.PrintText(notice, true);
+  context.console.Pause(kNoticeSeconds);
+}
+
+bool IsDirectory(ProgramContext& context, const Text& path) {
+  return context.file_services.DirectoryExists(dos::PathArgument(path)) == -1;
+}
+
+// The default directory, made when it is missing; the current directory when it cannot be.
+void UseDefaultDir(ProgramContext& context) {
+  Text& data_dir = context.state.DataDir;
+  if (IsDirectory(context, kDefaultDir) ||
+      context.file_services.MakeDirectory(dos::PathArgument(kDefaultDir)) == 0) {
+    data_dir = Text(kDefaultDir) + "\\";
+    return;
+  }
+  context.console.PrintText("Couldn't make subdirectory \\LOGDATA", true);
+  context.console.PrintText("Assuming root directory.", true);
+  context.console.Pause(kNoticeSeconds);
+  data_dir = Text();
+}
+
+}  // namespace
+
+int NoticeColumn(int length) {
+  const int column = 40 - length / 2;
+  return column < 1 ? 1 : column;
+}
+
+void ResolveDataDir(ProgramContext& context) {
+  console::ProgramUnit unit(at::kDataDirectory);
+  console::Console& console = context.console;
+  Text& data_dir = context.state.DataDir;
+  context.UseColours(context.state.NoticeColours);
+
+  data_dir = dos::EnvValue(context.machine, "LOGDIR");
+  if (data_dir.Empty()) {
+    if (context.file_services.FileExists(dos::PathArgument("\\LOGDIR.DAT")) != -1) {
+      ShowNotice(context, "LOGDIR.DAT doesn't exist. Assuming directory \\LOGDATA");
+      UseDefaultDir(context);
+      return;
+    }
+    context.files.OpenFile("\\LOGDIR.DAT", 1, dos::FileMode::kInput);
+    data_dir = context.files.ReadFileLine(1);
+    context.files.CloseAllFiles();
+    // A first line that names no directory: the file is there but says nothing, so the
+    // default directory \LOGDATA is taken, as when no directory is configured anywhere.
+    if (data_dir.Empty()) {
+      UseDefaultDir(context);
+      return;
+    }
+  }
+
+  // Until the user names an existing directory or asks for the default one.
+  for (;;) {
+    if (data_dir.Right(1) != "\\") data_dir += "\\";
+    if (IsDirectory(context, data_dir)) {
+      ShowNotice(context, "Data directory is set to " + data_dir.Left(data_dir.Length() - 1));
+      return;
+    }
+    console.MoveCursor(kNoticeRow, 1);
+    console.PrintText("Directory ", false);
+    console.PrintText(data_dir, false);
+    console.PrintText(" does not exist.", true);
+    data_dir = console.AskField("New directory (ENTER=\\LOGDATA)?");
+    if (data_dir.Empty() || data_dir == kDefaultDir) break;
+  }
+  UseDefaultDir(context);
+}
+
+}  // namespace quillbex::logon

@@ -1,0 +1,24 @@
+#pragma once
+
+// What every step of the logon works with: the machine, the console, the file operations and
+// services, and the shared state.
+
+#include "console/console.h"
+#include "dos/file_services.h"
+#include "dos/files.h"
+#include "logon/shared_state.h"
+#include "pc/machine.h"
+
+namespace quillbex::logon {
+
+struct ProgramContext {
+  pc::Machine& machine;
+  console::Console& console;
+  dos::Files& files;
+  dos::FileServices& file_services;
+  SharedState& state;
+
+  void UseColours(const ColourPair& pair) { console.SetColours(pair.foreground, pair.background); }
+};
+
+}  // namespace quillbex::logon

@@ -1,0 +1,71 @@
+#include "logon/program_settings.h"
+
+#include <cstdint>
+
+#include "logon/code_locations.h"
+
+namespace quillbex::logon {
+namespace {
+
+constexpr const char* kProgramFile = "QUILLBEX.EXE";
+constexpr int16_t kLimitWhenNotFound = 10;
+
+// Positions in the program file, counted from 1 at its first byte.
+constexpr int32_t kMaxFirstLenAt = 205;
+constexpr int32_t kMaxLastLenAt = 210;
+constexpr int32_t kMinMonthAt = 448;
+constexpr int32_t kMinDayAt = 464;
+constexpr int32_t kMinYearAt = 480;  // two bytes, low byte first
+
+bool Exists(ProgramContext& context, const Text& name) {
+  return context.file_services.FileExists(dos::PathArgument(name)) == -1;
+}
+
+int16_t ReadByteAt(dos::Files& files, int32_t position) {
+  files.SeekFile(1, position);
+  return files.ReadFileBytes(1, 1).FirstCode();  // 0 to 255, never negative
+}
+
+}  // namespace
+
+void ReadProgramSettings(ProgramContext& context) {
+  console::ProgramUnit unit(at::kProgramSettings);
+  console::Console& console = context.console;
+  SharedState& state = context.state;
+  context.UseColours(state.NoticeColours);
+
+  Text program_file = kProgramFile;
+  if (!Exists(context, program_file)) {
+    program_file = state.DataDir + kProgramFile;
+    if (!Exists(context, program_file)) {
+      console.MoveCursor(23, 1);
+      console.PrintText("QUILLBEX.EXE not found in either current directory or data-directory",
+                        true);
+      for (;;) {
+        Text path = console.ReadLine("Input path (Enter=quit) ");
+        if (path.Empty()) {
+          state.MaxFirstLen = kLimitWhenNotFound;
+          state.MaxLastLen = kLimitWhenNotFound;
+          return;
+        }
+        if (path.Right(1) != "\\") path += "\\";
+        program_file = path + kProgramFile;
+        if (Exists(context, program_file)) break;
+        console.PrintText("Not found there, either", true);
+      }
+    }
+  }
+
+  dos::Files& files = context.files;
+  files.OpenFile(program_file, 1, dos::FileMode::kBinary);
+  state.MaxFirstLen = ReadByteAt(files, kMaxFirstLenAt);
+  state.MaxLastLen = ReadByteAt(files, kMaxLastLenAt);
+  state.MinMonth = ReadByteAt(files, kMinMonthAt);
+  state.MinDay = ReadByteAt(files, kMinDayAt);
+  files.SeekFile(1, kMinYearAt);
+  state.MinYear = files.ReadFileInteger(1);
+  files.CloseAllFiles();
+  context.UseColours(state.NormalColours);
+}
+
+}  // namespace quillbex::logon

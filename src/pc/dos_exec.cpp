@@ -1,0 +1,236 @@
+// Load and execute (4B00h) and the built-in command processor.
+//
+// Programs are host executables reached through DOS paths (so never outside the drives).
+// They run directly, without a host shell: argv is the host path and the words of the
+// command, the environment is the DOS environment, the working directory is the host
+// directory of the DOS current directory, input is empty, and whatever the program writes to
+// its output or error stream appears on the emulated screen at the cursor.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "pc/dos_kernel.h"
+#include "pc/dos_kernel_impl.h"
+
+namespace quillbex::pc {
+namespace {
+
+constexpr std::string_view kCommandProcessor = "COMMAND.COM";
+constexpr const char* kExtensions[] = {".COM", ".EXE", ".BAT"};
+
+std::vector<std::string> SplitWords(std::string_view text) {
+  std::vector<std::string> words;
+  size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    const size_t start = i;
+    while (i < text.size() && text[i] != ' ' && text[i] != '\t') ++i;
+    if (i > start) words.emplace_back(text.substr(start, i - start));
+  }
+  return words;
+}
+
+// The tail up to its CR.
+std::string_view TailText(std::string_view tail) { return tail.substr(0, tail.find('\r')); }
+
+// The last component of a DOS path in 8.3 form, when it is a valid name.
+std::optional<std::string> LastName(std::string_view path) {
+  const auto parsed = ParseDosPath(path);
+  if (!parsed || parsed->components.empty()) return std::nullopt;
+  return NormalizeComponent(parsed->components.back());
+}
+
+// Closes the read end of the output pipe and waits for the child, also when the screen output
+// throws, so that no child is left behind.
+class Child {
+ public:
+  Child(pid_t pid, int output) : pid_(pid), output_(output) {}
+  ~Child() {
+    if (output_ >= 0) close(output_);
+    if (pid_ > 0) Wait();
+  }
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  int output() const { return output_; }
+
+  // The exit status, or 128 + the signal that ended it.
+  int Wait() {
+    if (output_ >= 0) {
+      close(output_);
+      output_ = -1;
+    }
+    int status = 0;
+    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+    pid_ = -1;
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return -1;
+  }
+
+ private:
+  pid_t pid_;
+  int output_;
+};
+
+class SpawnSettings {
+ public:
+  SpawnSettings() {
+    posix_spawn_file_actions_init(&actions_);
+    posix_spawnattr_init(&attributes_);
+  }
+  ~SpawnSettings() {
+    posix_spawn_file_actions_destroy(&actions_);
+    posix_spawnattr_destroy(&attributes_);
+  }
+  SpawnSettings(const SpawnSettings&) = delete;
+  SpawnSettings& operator=(const SpawnSettings&) = delete;
+  posix_spawn_file_actions_t* actions() { return &actions_; }
+  posix_spawnattr_t* attributes() { return &attributes_; }
+
+ private:
+  posix_spawn_file_actions_t actions_;
+  posix_spawnattr_t attributes_;
+};
+
+DosError SpawnError(int error) {
+  switch (error) {
+    case ENOEXEC:
+      return DosError::kInvalidFormat;
+    case ENOENT:
+      return DosError::kFileNotFound;
+    case ENOMEM:
+    case E2BIG:
+      return DosError::kInsufficientMemory;
+    default:
+      return DosError::kAccessDenied;
+  }
+}
+
+}  // namespace
+
+DosStatus DosKernel::Exec(std::string_view program, std::string_view tail) {
+  Impl& k = *impl_;
+  k.Enter();
+  if (program.empty()) return DosError::kFileNotFound;
+  return k.Guarded([&]() -> DosStatus {
+    auto found = k.Locate(program, LastComponent::kExact, false);
+    if (found.ok() && found.value().entry) {
+      const HostEntry& entry = *found.value().entry;
+      if (!S_ISREG(entry.info.st_mode)) return DosError::kAccessDenied;
+      return k.RunHostProgram(entry.path, SplitWords(TailText(tail)));
+    }
+    if (LastName(program) != kCommandProcessor) {
+      return found.ok() ? DosError::kFileNotFound : found.error();
+    }
+
+    // The built-in command processor: "/C program arguments".
+    std::string_view command = TailText(tail);
+    while (!command.empty() && (command.front() == ' ' || command.front() == '\t')) {
+      command.remove_prefix(1);
+    }
+    if (command.size() < 2 || command[0] != '/' || (command[1] != 'C' && command[1] != 'c')) {
+      return DosError::kInvalidFunction;  // no interactive processor
+    }
+    const std::vector<std::string> words = SplitWords(command.substr(2));
+    if (words.empty()) return DosStatus::Ok();
+    const std::string& name = words.front();
+    const std::vector<std::string> arguments(words.begin() + 1, words.end());
+
+    std::vector<std::string> tries;
+    const auto last = LastName(name);
+    if (last && last->find('.') != std::string::npos) {
+      tries.push_back(name);
+    } else {
+      for (const char* extension : kExtensions) tries.push_back(name + extension);
+    }
+    for (const std::string& attempt : tries) {
+      auto candidate = k.Locate(attempt, LastComponent::kExact, false);
+      if (!candidate.ok() || !candidate.value().entry) continue;
+      const HostEntry& entry = *candidate.value().entry;
+      if (!S_ISREG(entry.info.st_mode)) continue;
+      return k.RunHostProgram(entry.path, arguments);
+    }
+    return DosError::kFileNotFound;
+  });
+}
+
+DosStatus DosKernel::Impl::RunHostProgram(const std::filesystem::path& program,
+                                          const std::vector<std::string>& arguments) {
+  Impl& k = *this;
+  if (access(program.c_str(), X_OK) != 0) return DosError::kAccessDenied;
+  std::optional<std::filesystem::path> directory = k.CurrentHostDirectory();
+  if (!directory) return DosError::kPathNotFound;
+
+  std::vector<std::string> argv_text;
+  argv_text.push_back(program.string());
+  argv_text.insert(argv_text.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& text : argv_text) argv.push_back(text.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> environment_text = k.environment;
+  std::vector<char*> envp;
+  for (std::string& text : environment_text) envp.push_back(text.data());
+  envp.push_back(nullptr);
+
+  int pipe_ends[2];
+  if (pipe2(pipe_ends, O_CLOEXEC) != 0) return DosError::kTooManyOpenFiles;
+  SpawnSettings settings;
+  posix_spawn_file_actions_addopen(settings.actions(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(settings.actions(), pipe_ends[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(settings.actions(), pipe_ends[1], STDERR_FILENO);
+  posix_spawn_file_actions_addchdir_np(settings.actions(), directory->c_str());
+  // The program starts with every signal at its default and none blocked, whatever the
+  // terminal code of this process has set up for itself.
+  sigset_t none;
+  sigset_t all;
+  sigemptyset(&none);
+  sigfillset(&all);
+  posix_spawnattr_setsigmask(settings.attributes(), &none);
+  posix_spawnattr_setsigdefault(settings.attributes(), &all);
+  posix_spawnattr_setflags(settings.attributes(), POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+  pid_t pid = -1;
+  const int error = posix_spawn(&pid, program.c_str(), settings.actions(), settings.attributes(),
+                                argv.data(), envp.data());
+  close(pipe_ends[1]);
+  if (error != 0) {
+    close(pipe_ends[0]);
+    return SpawnError(error);
+  }
+  Child child(pid, pipe_ends[0]);
+
+  VideoBios& video = k.machine.video();
+  char buffer[4096];
+  while (true) {
+    const ssize_t n = read(child.output(), buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    for (ssize_t i = 0; i < n; ++i) {
+      const auto byte = static_cast<uint8_t>(buffer[i]);
+      if (byte == '\n') {
+        video.TeletypeOutput('\r');
+        video.TeletypeOutput('\n');
+      } else if (byte == '\t') {
+        do {
+          video.TeletypeOutput(' ');
+        } while (video.CursorPosition().column % 8 != 0);
+      } else {
+        video.TeletypeOutput(byte);
+      }
+    }
+  }
+  k.last_exit_status = child.Wait();
+  k.machine.Refresh();
+  return DosStatus::Ok();
+}
+
+}  // namespace quillbex::pc

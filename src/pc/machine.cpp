@@ -1,0 +1,269 @@
+#include "pc/machine.h"
+
+#include <algorithm>
+
+#include "pc/machine_state.h"
+#include "pc/type_ahead.h"
+#include "pc/video_state.h"
+
+namespace quillbex::pc {
+namespace {
+
+// The timer runs at 1193182 / 65536 ticks a second (about 18.2065).
+constexpr uint64_t kTimerHz = 1193182;
+constexpr uint64_t kTickScale = 65536 * 1000;  // milliseconds x kTimerHz per tick
+constexpr uint32_t kTicksPerDay = 0x1800B0;
+
+uint64_t TicksAt(Clock::Duration uptime) {
+  const int64_t ms = std::max<int64_t>(0, uptime.count());
+  return static_cast<uint64_t>(ms) * kTimerHz / kTickScale;
+}
+
+// The first uptime at which tick number `tick` has fallen due.
+Clock::Duration TickTime(uint64_t tick) {
+  return Clock::Duration(static_cast<int64_t>((tick * kTickScale + kTimerHz - 1) / kTimerHz));
+}
+
+// Sets a flag for a scope, such as being inside an interrupt while a handler runs (nothing
+// nests then, and nothing counts as the program's activity).
+class FlagScope {
+ public:
+  explicit FlagScope(bool& flag) : flag_(flag), saved_(flag) { flag_ = true; }
+  ~FlagScope() { flag_ = saved_; }
+  FlagScope(const FlagScope&) = delete;
+  FlagScope& operator=(const FlagScope&) = delete;
+
+ private:
+  bool& flag_;
+  bool saved_;
+};
+
+constexpr uint8_t kKeyboardHeldOff = 0x80;  // port 61h bit 7 on an XT
+
+}  // namespace
+
+Machine::Machine(const MachineConfig& config, Terminal& terminal, Clock& clock,
+                 ClockStore& clock_store, DosConfig dos_config)
+    : config_(config),
+      terminal_(terminal),
+      clock_(clock),
+      state_(std::make_unique<State>(*this, config)) {
+  State& s = *state_;
+  const AdapterProfile& profile = s.profile;
+
+  s.mode = profile.AcceptedMode(config.initial_mode.value_or(profile.DefaultMode()))
+               .value_or(profile.DefaultMode());
+  s.scan_lines = profile.ScanLines(s.mode, s.vga_scan_lines);
+  int character_height = profile.CharacterHeight(s.scan_lines);
+  const uint8_t rows_byte = config.bios_rows_byte.value_or(profile.keeps_row_count ? 24 : 0);
+  if (profile.loads_8x8_font && config.bios_rows_byte) {
+    // The screen found at start already has the rows that the BIOS counted.
+    s.rows = std::clamp(rows_byte + 1, 25, kTextMemoryRows);
+    if (s.rows > 25) character_height = 8;
+  }
+
+  BlankTextMemory(memory_, kMonochromeVideoSegment);
+  BlankTextMemory(memory_, kColourVideoSegment);
+  WriteModeData(memory_, profile, s.mode, s.rows, character_height);
+  memory_.Write(bda::kSegment, bda::kRowsMinusOne, rows_byte);
+
+  const bool monochrome = profile.monochrome_only || s.mode == 7;
+  memory_.WriteWord(bda::kSegment, bda::kEquipmentWord, monochrome ? 0x0030 : 0x0020);
+  memory_.WriteWord(bda::kSegment, 0x13, 640);  // kilobytes of conventional memory
+  memory_.WriteWord(bda::kSegment, bda::kBufferHead, bda::kBufferStart);
+  memory_.WriteWord(bda::kSegment, bda::kBufferTail, bda::kBufferStart);
+  memory_.WriteWord(bda::kSegment, 0x80, bda::kBufferStart);  // buffer bounds, as an AT keeps
+  memory_.WriteWord(bda::kSegment, 0x82, bda::kBufferEnd);
+  if (profile.kind == AdapterKind::kEga || profile.kind == AdapterKind::kVga) {
+    memory_.Write(bda::kSegment, bda::kEgaInfo, 0x60);  // 256 KiB of display memory
+    const uint8_t switches = profile.kind == AdapterKind::kEga ? config.ega_switches : 0x09;
+    memory_.Write(bda::kSegment, bda::kEgaSwitches, static_cast<uint8_t>(0xF0 | (switches & 0x0F)));
+  }
+  memory_.Write(bda::kSegment, bda::kKeyboardStatus,
+                config.keyboard == KeyboardKind::k101 ? 0x10 : 0x00);
+
+  // The BIOS counts the ticks since midnight, set from the clock at start.
+  const DosDateTime now = clock_.LocalTime();
+  const uint64_t ms_of_day =
+      ((static_cast<uint64_t>(now.hour) * 60 + static_cast<uint64_t>(now.minute)) * 60 +
+       static_cast<uint64_t>(now.second)) *
+          1000 +
+      static_cast<uint64_t>(now.hundredths) * 10;
+  memory_.WriteDword(bda::kSegment, bda::kTickCount,
+                     static_cast<uint32_t>(
+                         std::min<uint64_t>(ms_of_day * kTimerHz / kTickScale, kTicksPerDay - 1)));
+  s.ticks_delivered = TicksAt(clock_.Uptime());
+
+  s.vectors[vec::kKeyboard] = [this] { state_->keyboard_handler(); };
+  s.vectors[vec::kBreak] = [] {};
+  s.vectors[vec::kUserTimer] = [] {};
+
+  dos_ = std::make_unique<DosKernel>(*this, clock, clock_store, std::move(dos_config));
+}
+
+Machine::~Machine() = default;
+
+uint8_t Machine::In(uint16_t port) {
+  ServiceInterrupts();
+  State& s = *state_;
+  const uint16_t crt_base = memory_.ReadWord(bda::kSegment, bda::kCrtBasePort);
+  if ((crt_base == 0x3B4 || crt_base == 0x3D4) && port == crt_base + 6) return ReadCrtStatus();
+  switch (port) {
+    case 0x60:
+      return s.keyboard_data;
+    case 0x61:
+      return s.system_control;
+    case 0x3BF:
+      return s.profile.hercules ? s.hercules_config : 0xFF;
+    default:
+      return 0xFF;
+  }
+}
+
+uint8_t Machine::ReadCrtStatus() {
+  State& s = *state_;
+  ++crt_status_reads_;
+  s.crt_status ^= 0x01;  // retrace comes and goes with every read: retrace waits end at once
+  uint8_t value = s.crt_status;
+  if (s.profile.hercules) {
+    // Vertical sync in bit 7, changing every few reads; the card's identification in bits 4-6.
+    ++s.hercules_reads;
+    if ((s.hercules_reads / 4) % 2 == 1) value |= 0x80;
+    value |= s.profile.hercules_id;
+  }
+  return value;
+}
+
+void Machine::Out(uint16_t port, uint8_t value) {
+  ServiceInterrupts();
+  NoteActivity();
+  State& s = *state_;
+  switch (port) {
+    case 0x20:
+      if (value == 0x20) ++end_of_interrupts_;
+      break;
+    case 0x61:
+      s.system_control = value;
+      break;
+    case 0x3BF:
+      if (s.profile.hercules) s.hercules_config = value;
+      break;
+    default:
+      break;
+  }
+}
+
+InterruptHandler Machine::GetVector(uint8_t number) const {
+  const auto it = state_->vectors.find(number);
+  return it == state_->vectors.end() ? InterruptHandler{} : it->second;
+}
+
+void Machine::SetVector(uint8_t number, InterruptHandler handler) {
+  state_->vectors[number] = std::move(handler);
+}
+
+CriticalErrorHandler Machine::GetCriticalErrorVector() const { return state_->critical_error; }
+
+void Machine::SetCriticalErrorVector(CriticalErrorHandler handler) {
+  state_->critical_error = std::move(handler);
+}
+
+CriticalAction Machine::RaiseCriticalError(const CriticalError& error) {
+  const CriticalErrorHandler handler = state_->critical_error;
+  if (!handler) return CriticalAction::kFail;
+  FlagScope scope(in_interrupt_);
+  return handler(error);
+}
+
+void Machine::ServiceInterrupts(bool wants_key) {
+  State& s = *state_;
+  if (in_interrupt_ || s.taking_snapshot) return;
+  const uint64_t due = TicksAt(clock_.Uptime());
+  while (s.ticks_delivered < due) {
+    ++s.ticks_delivered;
+    DeliverTick();
+  }
+  const bool asks = wants_key && TypeAhead(memory_).Empty();
+  for (const uint8_t byte : terminal_.TakeTypedBytes(asks)) DeliverScanByte(byte);
+}
+
+void Machine::DeliverTick() {
+  uint32_t count = memory_.ReadDword(bda::kSegment, bda::kTickCount) + 1;
+  if (count >= kTicksPerDay) {
+    count = 0;
+    memory_.Write(bda::kSegment, bda::kMidnightFlag, 1);
+  }
+  memory_.WriteDword(bda::kSegment, bda::kTickCount, count);
+  FlagScope scope(in_interrupt_);
+  if (const InterruptHandler handler = GetVector(vec::kUserTimer)) handler();
+}
+
+void Machine::DeliverScanByte(uint8_t byte) {
+  if (config_.machine_class == MachineClass::kXt &&
+      (state_->system_control & kKeyboardHeldOff) != 0) {
+    return;  // the keyboard interface is held clear: the byte never arrives
+  }
+  state_->keyboard_data = byte;
+  FlagScope scope(in_interrupt_);
+  if (const InterruptHandler handler = GetVector(vec::kKeyboard)) handler();
+}
+
+void Machine::Halt(WaitKind kind) {
+  State& s = *state_;
+  Refresh();
+  if (!s.waiting || s.wait_kind != kind) {
+    s.waiting = true;
+    s.wait_kind = kind;
+    terminal_.BeginWait(Snapshot(), kind);
+  }
+  terminal_.WaitUntil(TickTime(s.ticks_delivered + 1), kind);
+  ServiceInterrupts(false);
+}
+
+void Machine::NoteActivity() {
+  if (!in_interrupt_ && !state_->taking_snapshot) state_->waiting = false;
+}
+
+void Machine::Beep() { terminal_.Beep(); }
+
+void Machine::Refresh() { terminal_.Show(Snapshot()); }
+
+int Machine::ScreenRows() const { return state_->rows; }
+
+Frame Machine::Snapshot() const {
+  const State& s = *state_;
+  Frame frame;
+  frame.rows = s.rows;
+  frame.columns = kTextColumns;
+  const uint16_t segment = VideoSegment(s.mode);
+  frame.cells.resize(static_cast<size_t>(frame.rows) * kTextColumns);
+  for (size_t i = 0; i < frame.cells.size(); ++i) {
+    const auto offset = static_cast<uint16_t>(i * 2);
+    frame.cells[i] = Cell{memory_.Read(segment, offset),
+                          memory_.Read(segment, static_cast<uint16_t>(offset + 1))};
+  }
+  const uint16_t position = memory_.ReadWord(bda::kSegment, bda::kCursorPositions);
+  frame.cursor_column = position & 0xFF;
+  frame.cursor_row = position >> 8;
+  const uint16_t shape = memory_.ReadWord(bda::kSegment, bda::kCursorShape);
+  const int start_line = shape >> 8;
+  frame.cursor_visible = (start_line & 0x20) == 0 && frame.cursor_row < frame.rows &&
+                         frame.cursor_column < frame.columns;
+  // The shape counts lines of a character cell: 14 in the monochrome mode, 8 (or the 8-line
+  // lines a colour BIOS emulates) otherwise.
+  const int cell = (s.mode == 7 && s.rows == 25) ? 14 : 8;
+  const int first = std::min(start_line & 0x1F, cell - 1);
+  const int last = std::min(shape & 0x1F, cell - 1);
+  const int covered = last >= first ? last - first + 1 : cell - (first - last - 1);
+  frame.cursor_large = covered * 2 >= cell;
+  frame.blink = true;
+  if (dos_) {
+    FlagScope quiet(state_->taking_snapshot);
+    frame.dos_time = dos_->Now();
+  } else {
+    frame.dos_time = clock_.LocalTime();
+  }
+  return frame;
+}
+
+}  // namespace quillbex::pc

@@ -1,0 +1,47 @@
+#pragma once
+
+// The machine's inner state, shared by the machine and its BIOS services.
+
+#include <cstdint>
+#include <map>
+
+#include "pc/adapter_profile.h"
+#include "pc/keyboard_handler.h"
+#include "pc/machine.h"
+
+namespace quillbex::pc {
+
+struct Machine::State {
+  explicit State(Machine& machine, const MachineConfig& config)
+      : profile(AdapterProfile::For(config)), keyboard_handler(machine) {}
+
+  AdapterProfile profile;
+  BiosKeyboardHandler keyboard_handler;
+  std::map<uint8_t, InterruptHandler> vectors;
+  CriticalErrorHandler critical_error;
+
+  // Ports.
+  uint8_t keyboard_data = 0;      // 60h
+  uint8_t system_control = 0x4C;  // 61h
+  uint8_t hercules_config = 0;    // 3BFh
+  uint8_t crt_status = 0;         // bit 0 (and bit 3) of the last status read
+  uint32_t hercules_reads = 0;    // 3BAh reads on a Hercules-type card, for its sync bit
+
+  // Timer.
+  uint64_t ticks_delivered = 0;  // ticks since the machine was switched on
+
+  // Waiting: a wait lasts from one halt to the next activity.
+  bool waiting = false;
+  WaitKind wait_kind = WaitKind::kIdle;
+  // Set while the machine takes its own snapshot: the DOS clock it reads then is neither a
+  // service call that delivers interrupts nor the program's activity.
+  bool taking_snapshot = false;
+
+  // Video.
+  uint8_t mode = 3;
+  int rows = 25;
+  int scan_lines = 400;      // of the current mode
+  int vga_scan_lines = 400;  // selected for the next mode set (VGA)
+};
+
+}  // namespace quillbex::pc

@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dos/dos_test_support.h"
+#include "dos/files.h"
+#include "pc/host_attributes.h"
+#include "support/test_machine.h"
+
+namespace quillbex::dos {
+namespace {
+
+using console::err::kBadFileMode;
+using console::err::kBadFileNumber;
+using console::err::kFileAlreadyOpen;
+using console::err::kFileNotFound;
+using console::err::kInputPastEnd;
+using console::err::kPathFileAccess;
+using console::err::kPathNotFound;
+
+struct LinesCase {
+  std::string bytes;
+  std::vector<std::string> lines;
+};
+
+class TextFilesTest : public ::testing::Test {
+ protected:
+  // Reads every line with `read`, checking AtFileEnd before the first and after each, then
+  // the read past the end.
+  template <typename Read>
+  void ExpectLines(const LinesCase& c, FileMode mode, Read read) {
+    test_.drive_c().WriteFile("IN.TXT", c.bytes);
+    files_.OpenFile("IN.TXT", 1, mode);
+    EXPECT_EQ(files_.AtFileEnd(1), c.lines.empty() ? -1 : 0) << "before the first line";
+    for (size_t i = 0; i < c.lines.size(); ++i) {
+      EXPECT_EQ(read(), Text(c.lines[i])) << "line " << i + 1;
+      EXPECT_EQ(files_.AtFileEnd(1), i + 1 == c.lines.size() ? -1 : 0) << "after line " << i + 1;
+    }
+    EXPECT_EQ(files_.AtFileEnd(1), -1);
+    EXPECT_EQ(ErrorNumber([&] { read(); }), kInputPastEnd);
+    files_.CloseAllFiles();
+  }
+
+  testing::TestMachine test_;
+  Files files_{test_.machine()};
+};
+
+TEST_F(TextFilesTest, ReadFileLine) {
+  const std::vector<LinesCase> cases = {
+      {"abc\r\ndef", {"abc", "def"}},
+      {"abc\032xyz\r\n", {"abc"}},
+      {"abc\r\n\032", {"abc"}},
+      {std::string("a\0b\r\n\0\r\n", 8), {"ab", ""}},
+      {"a\nb\r\n\r\n", {"a\nb", ""}},
+      {"abc\r\r\n", {"abc", ""}},
+      {"abc\r", {"abc"}},
+      {"", {}},
+      {"\032", {}},
+      {std::string(2000, 'x') + "\r\nend", {std::string(2000, 'x'), "end"}},
+  };
+  for (const LinesCase& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.bytes.substr(0, 20)));
+    ExpectLines(c, FileMode::kInput, [&] { return files_.ReadFileLine(1); });
+  }
+}
+
+TEST_F(TextFilesTest, ReadProtectedLine) {
+  const std::vector<LinesCase> cases = {
+      {"ab\rc\r\n", {"ab\rc"}},
+      {std::string("a\0b\r\n", 5), {std::string("a\0b", 3)}},
+      {"a\032b\r\n", {"a\032b"}},
+      {"ab\r\n\032cd\r\n", {"ab", "\032cd"}},
+      {"ab\r\n\032", {"ab"}},
+      {"ab\032", {"ab"}},
+      {"ab\r\ncd", {"ab", "cd"}},
+      {"ab\r", {"ab\r"}},
+      {"ab\n\r\n", {"ab\n"}},
+      {"\032\032", {"\032"}},
+      {"\032ab\r\n", {"\032ab"}},
+      {"\r\n\r\n", {"", ""}},
+      {"\032", {}},
+      {"", {}},
+      {std::string(1000, '\032') + "\r\n", {std::string(1000, '\032')}},
+  };
+  for (const LinesCase& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.bytes.substr(0, 20)));
+    ExpectLines(c, FileMode::kProtectedInput, [&] { return files_.ReadProtectedLine(1); });
+  }
+}
+
+TEST_F(TextFilesTest, OpenFileErrors) {
+  test_.drive_c().WriteFile("IN.TXT", "abc\r\n");
+  std::filesystem::create_directory(test_.drive_c().path() / "SUB");
+  EXPECT_EQ(ErrorNumber([&] { files_.OpenFile("MISSING.TXT", 1, FileMode::kInput); }),
+            kFileNotFound);
+  for (const FileMode mode : {FileMode::kInput, FileMode::kAppend, FileMode::kBinary}) {
+    EXPECT_EQ(ErrorNumber([&] { files_.OpenFile("\\NODIR\\IN.TXT", 1, mode); }), kPathNotFound);
+    EXPECT_EQ(ErrorNumber([&] { files_.OpenFile("SUB", 1, mode); }), kPathFileAccess);
+  }
+  EXPECT_EQ(ErrorNumber([&] { files_.OpenFile("IN.TXT", 0, FileMode::kInput); }), kBadFileNumber);
+  EXPECT_EQ(ErrorNumber([&] { files_.OpenFile("IN.TXT", 256, FileMode::kInput); }), kBadFileNumber);
+  files_.OpenFile("IN.TXT", 255, FileMode::kInput);
+  EXPECT_EQ(ErrorNumber([&] { files_.OpenFile("IN.TXT", 255, FileMode::kInput); }),
+            kFileAlreadyOpen);
+  EXPECT_EQ(files_.ReadFileLine(255), Text("abc"));
+}
+
+TEST_F(TextFilesTest, FileNumbersAndModes) {
+  test_.drive_c().WriteFile("IN.TXT", "abc\r\n");
+  EXPECT_EQ(ErrorNumber([&] { files_.ReadFileLine(1); }), kBadFileNumber);
+  EXPECT_EQ(ErrorNumber([&] { files_.ReadFileLine(0); }), kBadFileNumber);
+  EXPECT_EQ(ErrorNumber([&] { files_.AtFileEnd(300); }), kBadFileNumber);
+  files_.OpenFile("IN.TXT", 1, FileMode::kInput);
+  files_.OpenFile("OUT.LOG", 2, FileMode::kAppend);
+  EXPECT_EQ(ErrorNumber([&] { files_.ReadFileLine(2); }), kBadFileMode);
+  EXPECT_EQ(ErrorNumber([&] { files_.ReadProtectedLine(2); }), kBadFileMode);
+  EXPECT_EQ(ErrorNumber([&] { files_.ReadProtectedLine(1); }), kBadFileMode);
+  EXPECT_EQ(ErrorNumber([&] { files_.AtFileEnd(2); }), kBadFileMode);
+  EXPECT_EQ(ErrorNumber([&] { files_.WriteFileLine(1, "x"); }), kBadFileMode);
+  files_.CloseAllFiles();
+  EXPECT_EQ(ErrorNumber([&] { files_.ReadFileLine(1); }), kBadFileNumber);
+  EXPECT_EQ(ErrorNumber([&] { files_.WriteFileLine(2, "x"); }), kBadFileNumber);
+  files_.OpenFile("IN.TXT", 2, FileMode::kInput);  // the numbers are free again
+  EXPECT_EQ(files_.ReadFileLine(2), Text("abc"));
+}
+
+struct AppendCase {
+  FileMode mode;
+  std::string before;
+  std::string after;
+};
+
+TEST_F(TextFilesTest, AppendStartsAtTheEndOrAtAMarkInTheLast128Bytes) {
+  const std::string long_tail(200, 'a');
+  const std::vector<AppendCase> cases = {
+      {FileMode::kAppend, "", "new\r\n"},
+      {FileMode::kAppend, "abc\r\n", "abc\r\nnew\r\n"},
+      {FileMode::kAppend, "abc\r\n\032", "abc\r\nnew\r\n"},
+      {FileMode::kAppend, "abc\032def\r\n\032", "abcnew\r\n"},
+      {FileMode::kAppend, "\032" + long_tail, "\032" + long_tail + "new\r\n"},
+      {FileMode::kAppend, long_tail + "\032" + long_tail.substr(0, 127), long_tail + "new\r\n"},
+      {FileMode::kAppendAtEnd, "abc\032", "abc\032new\r\n"},
+      {FileMode::kAppendAtEnd, "a\032b\r\n\032", "a\032b\r\n\032new\r\n"},
+  };
+  for (const AppendCase& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.before.substr(0, 20)));
+    test_.drive_c().WriteFile("OUT.LOG", c.before);
+    files_.OpenFile("OUT.LOG", 3, c.mode);
+    files_.WriteFileLine(3, "new");
+    files_.CloseAllFiles();
+    EXPECT_EQ(test_.drive_c().ReadFile("OUT.LOG"), c.after);
+  }
+}
+
+TEST_F(TextFilesTest, AppendCreatesAMissingFileAndKeepsWriting) {
+  files_.OpenFile("LOG.ON", 2, FileMode::kAppendAtEnd);
+  files_.OpenFile("LOGONS.LOG", 3, FileMode::kAppend);
+  files_.WriteFileLine(2, Text("\032\r"));
+  files_.WriteFileLine(3, "JOHN SMITH");
+  files_.WriteFileLine(3, "");
+  files_.WriteFileLine(2, "two");
+  files_.CloseAllFiles();
+  EXPECT_EQ(test_.drive_c().ReadFile("LOG.ON"), "\032\r\r\ntwo\r\n");
+  EXPECT_EQ(test_.drive_c().ReadFile("LOGONS.LOG"), "JOHN SMITH\r\n\r\n");
+}
+
+TEST_F(TextFilesTest, AppendToAReadOnlyFileIsRefused) {
+  test_.drive_c().WriteFile("OUT.LOG", "abc\r\n");
+  ASSERT_FALSE(pc::WriteHostAttributes(test_.drive_c().path() / "OUT.LOG", 0x01));
+  EXPECT_EQ(ErrorNumber([&] { files_.OpenFile("OUT.LOG", 1, FileMode::kAppend); }),
+            kPathFileAccess);
+  EXPECT_EQ(ErrorNumber([&] { files_.OpenFile("OUT.LOG", 1, FileMode::kAppendAtEnd); }),
+            kPathFileAccess);
+  files_.OpenFile("OUT.LOG", 1, FileMode::kInput);
+  EXPECT_EQ(files_.ReadFileLine(1), Text("abc"));
+}
+
+}  // namespace
+}  // namespace quillbex::dos

@@ -1,0 +1,161 @@
+// The built program run headless: keys from a script on a virtual clock, the screen and the
+// transcript written to files.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+
+#include "e2e/e2e_support.h"
+
+namespace quillbex::e2e {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+using ::testing::StartsWith;
+
+constexpr const char* kClock = "--clock '2026-12-22 09:05:33'";
+constexpr const char* kFirstPrompt = "First Name ( 15  char. max.)";
+constexpr const char* kLastPrompt = "Last Name ( 20  char. max.)";
+constexpr const char* kNotice = "LOGDIR.DAT doesn't exist. Assuming directory \\LOGDATA";
+
+class HeadlessRun : public ::testing::Test {
+ protected:
+  // Runs the program on the sandbox's drive with `keys` as the key script.
+  CommandResult Run(const std::string& keys, const std::string& more = "") {
+    const std::string script = box_.WriteHomeFile("keys.txt", keys);
+    return RunShell(box_.Command(std::string(kClock) + " --keys " + Quote(script) + " --screen " +
+                                 Quote(Path("screen.txt")) + " --transcript " +
+                                 Quote(Path("transcript.txt")) + " " + more));
+  }
+  std::string Path(const std::string& name) const { return (box_.home().path() / name).string(); }
+  std::string Screen() const { return box_.home().ReadFile("screen.txt"); }
+  std::string Transcript() const { return box_.home().ReadFile("transcript.txt"); }
+
+  Sandbox box_;
+};
+
+TEST_F(HeadlessRun, ScriptUsedUpAtTheFirstPromptEndsWithStatusThreeAndTheScreenWritten) {
+  const CommandResult result = Run("", "/q");
+  EXPECT_EQ(result.exit_status, 3) << result.err;
+  EXPECT_THAT(Screen(), StartsWith(std::string(kFirstPrompt) + "\n"));
+  // The notice of the missing LOGDIR.DAT stood centred on row 20 during its pause; then the
+  // program waited for the first name; the end entry closes the transcript.
+  const std::string transcript = Transcript();
+  EXPECT_THAT(transcript, StartsWith("=== pause 2026-12-22 09:05:33 cursor "));
+  EXPECT_THAT(transcript, HasSubstr(std::string(19, '\n') + std::string(13, ' ') + kNotice + "\n"));
+  EXPECT_THAT(transcript, HasSubstr("=== key 2026-12-22 09:05:34 cursor 1,30\n" +
+                                    std::string(kFirstPrompt) + "\n"));
+  EXPECT_THAT(transcript, HasSubstr("=== end "));
+  EXPECT_TRUE(box_.drive().Exists("LOGDATA"));  // the default data directory was made
+}
+
+TEST_F(HeadlessRun, RecordedLogonReachesTheLogAndEndsNormally) {
+  const CommandResult result = Run("John<Enter>Smith<Enter>", "/q");
+  EXPECT_EQ(result.exit_status, 0) << result.err;
+  EXPECT_EQ(box_.drive().ReadFile("LOGDATA/LOGONS.LOG"),
+            "JOHN SMITH\r\n      accessed the computer on Tue, Dec 22, 2026 at  9:05 AM\r\n");
+  EXPECT_THAT(Transcript(), HasSubstr("=== end "));
+}
+
+TEST_F(HeadlessRun, KeysFollowTheScriptIncludingEditingKeys) {
+  const CommandResult result = Run("Jonh<Left><Bksp><Right>h<Enter>Smiht<Bksp><Bksp>th", "/q");
+  EXPECT_EQ(result.exit_status, 3) << result.err;
+  EXPECT_THAT(Screen(), StartsWith(std::string(kFirstPrompt) + " John\n" + kLastPrompt +
+                                   " Smith\n"));
+}
+
+TEST_F(HeadlessRun, DateSetDuringTheRunIsNeverStoredButTheStoredOffsetIsRead) {
+  // With no clock card the date and time are asked; setting them must not reach the host.
+  const std::string keys = "John<Enter>Smith<Enter>12-24-2026<Enter>10:00:00<Enter>";
+  const std::string script = box_.WriteHomeFile("keys.txt", keys);
+  const CommandResult set = RunShell(
+      box_.Environment() + " LOGCARD=NC " + Quote(QUILLBEX_BINARY) + " --drive " +
+      Quote("C=" + box_.drive().path().string()) + " " + kClock + " --keys " + Quote(script) +
+      " /q");
+  EXPECT_EQ(set.exit_status, 0) << set.err;
+  EXPECT_THAT(box_.drive().ReadFile("LOGDATA/LOGONS.LOG"),
+              HasSubstr("on Thu, Dec 24, 2026 at 10:00 AM"));
+  EXPECT_FALSE(box_.home().Exists("state/quillbex/clock-offset"));
+
+  // Without --clock, a headless run starts from the host's time plus the stored offset.
+  using namespace std::chrono;
+  constexpr long long kTenYears = 3650LL * 24 * 3600 * 1000;
+  box_.home().WriteFile("state/quillbex/clock-offset", std::to_string(kTenYears) + "\n");
+  auto expected_date = [] {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const sys_days today = year_month_day{year{local.tm_year + 1900},
+                                          month{static_cast<unsigned>(local.tm_mon + 1)},
+                                          day{static_cast<unsigned>(local.tm_mday)}};
+    const year_month_day date{today + days{3650}};
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
+                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
+    return std::string(text);
+  };
+  const std::string before = expected_date();
+  const std::string empty = box_.WriteHomeFile("empty.txt", "");
+  const CommandResult read = RunShell(box_.Command("--keys " + Quote(empty) + " --transcript " +
+                                                   Quote(Path("transcript.txt")) + " /q"));
+  const std::string after = expected_date();
+  EXPECT_EQ(read.exit_status, 3) << read.err;
+  const std::string transcript = Transcript();
+  const bool dated = transcript.starts_with("=== pause " + before) ||
+                     transcript.starts_with("=== pause " + after);
+  EXPECT_TRUE(dated) << transcript.substr(0, 40) << " expected " << before;
+  EXPECT_EQ(box_.home().ReadFile("state/quillbex/clock-offset"), std::to_string(kTenYears) + "\n");
+}
+
+TEST_F(HeadlessRun, DefaultDriveIsLaidOutWithTheProgramFileSettings) {
+  const std::string script = box_.WriteHomeFile("keys.txt", "John<Enter>");
+  const CommandResult result =
+      RunShell(box_.Environment() + " " + Quote(QUILLBEX_BINARY) + " " + kClock + " --keys " +
+               Quote(script) + " --screen " + Quote(Path("screen.txt")) + " /q");
+  EXPECT_EQ(result.exit_status, 3) << result.err;
+  EXPECT_TRUE(box_.home().Exists("data/quillbex/drive_c/QUILLBEX.EXE"));
+  EXPECT_TRUE(box_.home().Exists("data/quillbex/drive_c/LOGDATA"));
+  EXPECT_THAT(Screen(), StartsWith(std::string(kFirstPrompt) + " John\n" + kLastPrompt + "\n"));
+}
+
+TEST(CommandLine, BadUsageEndsWithStatusTwoAndSaysWhy) {
+  Sandbox box;
+  const std::string bad_keys = box.WriteHomeFile("bad.txt", "John<Foo>");
+  const std::string keys = box.WriteHomeFile("keys.txt", "");
+  const struct {
+    std::string arguments;
+    const char* message_part;
+  } cases[] = {
+      {"--drive D=/nonexistent/quillbex", "does not exist"},
+      {"-q", "-q"},
+      {"--machine pdp11", "--machine"},
+      {"--keys " + Quote(bad_keys), "<Foo>"},
+      {"--keys " + Quote(box.home().path().string() + "/missing.txt"), "missing.txt"},
+      {"--cwd 'C:\\NOPE' --keys " + Quote(keys), "C:\\NOPE"},
+      {"--cwd 'E:\\' --keys " + Quote(keys), "E:"},
+      {"/q", "terminal"},  // a real run needs a terminal; the test's input is /dev/null
+  };
+  for (const auto& c : cases) {
+    const CommandResult result = RunShell(box.Command(c.arguments));
+    EXPECT_EQ(result.exit_status, 2) << c.arguments;
+    EXPECT_THAT(result.err, HasSubstr(c.message_part)) << c.arguments;
+  }
+}
+
+TEST(CommandLine, HelpAndVersion) {
+  const CommandResult help = RunShell(Quote(QUILLBEX_BINARY) + " --help");
+  EXPECT_EQ(help.exit_status, 0);
+  EXPECT_THAT(help.out, HasSubstr("--keys"));
+  EXPECT_THAT(help.out, HasSubstr("command tail"));
+  const CommandResult version = RunShell(Quote(QUILLBEX_BINARY) + " --version");
+  EXPECT_EQ(version.exit_status, 0);
+  EXPECT_THAT(version.out, StartsWith("quillbex "));
+  EXPECT_THAT(version.err, Not(HasSubstr("error")));
+}
+
+}  // namespace
+}  // namespace quillbex::e2e

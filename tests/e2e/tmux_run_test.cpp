@@ -1,0 +1,125 @@
+// The built program in a real terminal: tmux runs it in an 80x25 pane, send-keys types and
+// capture-pane reads the screen.
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <thread>
+
+#include "e2e/e2e_support.h"
+
+namespace quillbex::e2e {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+// A tmux server of its own (its own socket), stopped at the end.
+class TmuxServer {
+ public:
+  TmuxServer() : socket_("quillbex-e2e-" + std::to_string(getpid())) {}
+  ~TmuxServer() { RunShell(Tmux("kill-server")); }
+  std::string Tmux(const std::string& arguments) const {
+    return "tmux -L " + socket_ + " -f /dev/null " + arguments;
+  }
+  std::string Capture() const { return RunShell(Tmux("capture-pane -p -t main")).out; }
+  std::string Format(const std::string& format) const {
+    return RunShell(Tmux("display-message -p -t main " + Quote(format))).out;
+  }
+
+ private:
+  std::string socket_;
+};
+
+// Polls until `done` holds, for at most ten seconds (the program reacts in milliseconds; the
+// bound only keeps a broken run from hanging the test).
+bool Eventually(const std::function<bool()>& done) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > give_up) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return true;
+}
+
+std::string Row(const std::string& screen, int row) {
+  std::istringstream lines(screen);
+  std::string line;
+  for (int i = 1; std::getline(lines, line); ++i) {
+    if (i == row) return line.substr(0, line.find_last_not_of(' ') + 1);
+  }
+  return {};
+}
+
+// The pid of the program: the only child of the pane's shell.
+pid_t ProgramPid(const TmuxServer& tmux) {
+  const std::string shell = RunShell(tmux.Tmux("list-panes -t main -F '#{pane_pid}'")).out;
+  const std::string shell_pid = shell.substr(0, shell.find('\n'));
+  std::ifstream children("/proc/" + shell_pid + "/task/" + shell_pid + "/children");
+  pid_t pid = 0;
+  children >> pid;
+  return pid;
+}
+
+TEST(RealTerminal, TypesAtThePromptsAndATermSignalEndsItWithTheTerminalRestored) {
+  if (RunShell("command -v tmux").exit_status != 0) GTEST_SKIP() << "tmux is not installed";
+  Sandbox box;
+  TmuxServer tmux;
+  const std::string exit_file = (box.home().path() / "exit.txt").string();
+  const std::string stty_file = (box.home().path() / "stty.txt").string();
+  // The pane's shell shows a line of its own first; the program takes the alternate screen, so
+  // that line is back when it ends.
+  const std::string pane_command = "echo BEFORE-THE-PROGRAM; " + box.Command("/q") +
+                                   "; echo EXIT=$? > " + Quote(exit_file) + "; stty -a > " +
+                                   Quote(stty_file) + "; sleep 60";
+  ASSERT_EQ(RunShell(tmux.Tmux("new-session -d -x 80 -y 25 -s main " + Quote(pane_command)))
+                .exit_status,
+            0);
+
+  std::string screen;
+  ASSERT_TRUE(Eventually([&] {
+    screen = tmux.Capture();
+    return screen.find("First Name ( 15  char. max.)") != std::string::npos;
+  })) << screen;
+  EXPECT_EQ(Row(screen, 1), "First Name ( 15  char. max.)");
+  EXPECT_EQ(tmux.Format("#{alternate_on} #{cursor_y},#{cursor_x}"), "1 0,29\n");
+
+  RunShell(tmux.Tmux("send-keys -t main John Enter"));
+  ASSERT_TRUE(Eventually([&] {
+    screen = tmux.Capture();
+    return screen.find("Last Name ( 20  char. max.)") != std::string::npos;
+  })) << screen;
+  EXPECT_EQ(Row(screen, 1), "First Name ( 15  char. max.) John");
+
+  // Backspace (DEL from the terminal), the arrows and Insert as a PC keyboard has them.
+  RunShell(tmux.Tmux("send-keys -t main Smtih BSpace BSpace BSpace ith Left Left Insert X"));
+  ASSERT_TRUE(Eventually([&] {
+    screen = tmux.Capture();
+    return Row(screen, 2) == "Last Name ( 20  char. max.) SmiXth";
+  })) << screen;
+
+  const pid_t program = ProgramPid(tmux);
+  ASSERT_GT(program, 0);
+  ASSERT_EQ(kill(program, SIGTERM), 0);
+  ASSERT_TRUE(Eventually([&] { return box.home().ReadFile("stty.txt").size() > 0; }));
+  EXPECT_EQ(box.home().ReadFile("exit.txt"), "EXIT=143\n");
+  const std::string modes = box.home().ReadFile("stty.txt");
+  EXPECT_THAT(modes, HasSubstr(" icanon"));
+  EXPECT_THAT(modes, Not(HasSubstr("-icanon")));
+  EXPECT_THAT(modes, Not(HasSubstr("-echo ")));
+  EXPECT_THAT(modes, HasSubstr(" isig"));
+  EXPECT_EQ(tmux.Format("#{alternate_on}"), "0\n");
+  screen = tmux.Capture();
+  EXPECT_EQ(Row(screen, 1), "BEFORE-THE-PROGRAM");
+  EXPECT_THAT(screen, Not(HasSubstr("First Name")));
+}
+
+}  // namespace
+}  // namespace quillbex::e2e

@@ -1,0 +1,77 @@
+// The run as a whole: switches, colours, the screen height at the end, trapped keys.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "logon_fixture.h"
+
+namespace quillbex::logon::testing {
+namespace {
+
+uint8_t FirstCellAttribute(TestMachine& machine) {
+  return machine.machine().Snapshot().At(0, 0).attribute;
+}
+
+TEST(ProgramTest, ColoursComeFromTheSwitches) {
+  struct Case {
+    const char* tail;
+    uint8_t attribute;  // of the name prompts: the normal colours
+  };
+  for (const Case& c : {Case{"", 0x6B}, Case{"/m", 0x07}, Case{"-q /n", 0x6B}, Case{"XM", 0x6B},
+                        Case{"q m", 0x07}}) {
+    TestMachineOptions options = Options("john<Enter>smith<Enter>");
+    options.command_tail = c.tail;
+    TestMachine machine(options);
+    PrepareDrive(machine);
+    EXPECT_EQ(RunLogon(machine).status, 0) << c.tail;
+    EXPECT_EQ(FirstCellAttribute(machine), c.attribute) << '"' << c.tail << '"';
+  }
+}
+
+TEST(ProgramTest, TheEndGivesBackTheUsersScreenHeight) {
+  for (const auto& [bios_byte, rows] : {std::pair{24, 25}, std::pair{42, 43}, std::pair{49, 50}}) {
+    TestMachineOptions options = Options("john<Enter>smith<Enter>");
+    options.machine.bios_rows_byte = static_cast<uint8_t>(bios_byte);
+    TestMachine machine(options);
+    PrepareDrive(machine);
+    EXPECT_EQ(RunLogon(machine).status, 0);
+    EXPECT_EQ(machine.machine().ScreenRows(), rows) << "byte " << bios_byte;
+  }
+}
+
+TEST(ProgramTest, TheNormalEndAndTheErrorReportGiveTheHooksBack) {
+  for (const bool fail : {false, true}) {
+    TestMachine machine(Options("john<Enter>smith<Enter><Enter>"));
+    PrepareDrive(machine);
+    if (fail) machine.drive_c().WriteFile("LOGDIR.DAT", "");
+    machine.machine().dos().SetBreakCheck(true);
+    EXPECT_EQ(RunLogon(machine).status, fail ? 1 : 0);
+    EXPECT_TRUE(machine.machine().dos().BreakCheck()) << fail;
+  }
+}
+
+TEST(ProgramTest, TrappedBreakKeysAtAPromptChangeNothing) {
+  TestMachine machine(Options("jo<Ctrl-Break>hn<Ctrl-Shift-C><Enter>smith<Enter>"));
+  PrepareDrive(machine);
+  EXPECT_EQ(RunLogon(machine).status, 0);
+  EXPECT_EQ(machine.drive_c().ReadFile("LOGDATA/LOGONS.LOG").substr(0, 12), "JOHN SMITH\r\n");
+}
+
+TEST(ProgramTest, TheLockOutHoldsTheKeyboardOffAndIdles) {
+  TestMachineOptions options = Options("John<Enter>Smith<Enter>typed later<Enter>");
+  options.machine.machine_class = pc::MachineClass::kXt;
+  TestMachine machine(options);
+  PrepareDrive(machine);
+  machine.drive_c().WriteFile("LOGDATA/ACC.ESS", ProtectedFile({"Mary Jones"}));
+  machine.machine().dos().SetBreakCheck(true);
+  const RunOutcome outcome = RunLogon(machine);
+  EXPECT_TRUE(outcome.script_used_up);
+  // A run cut short still gives the console's hooks back.
+  EXPECT_TRUE(machine.machine().dos().BreakCheck());
+  EXPECT_EQ(machine.machine().In(0x61) & 0x80, 0x80);
+  EXPECT_EQ(machine.Screen().find("typed later"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quillbex::logon::testing

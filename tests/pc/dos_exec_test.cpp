@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "pc/dos_kernel.h"
+#include "support/test_machine.h"
+
+namespace quillbex::pc {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TestMachine;
+using testing::TestMachineOptions;
+
+class DosExec : public ::testing::Test {
+ protected:
+  explicit DosExec(std::vector<std::string> environment = {"GREETING=hi there"})
+      : tm(Options(std::move(environment))) {}
+
+  static TestMachineOptions Options(std::vector<std::string> environment) {
+    TestMachineOptions options;
+    options.environment = std::move(environment);
+    return options;
+  }
+
+  // A host executable under a DOS name.
+  void Program(const std::string& relative, const std::string& body, bool executable = true) {
+    tm.drive_c().WriteFile(relative, body);
+    fs::permissions(
+        tm.drive_c().path() / relative,
+        executable ? fs::perms::owner_all : fs::perms::owner_read | fs::perms::owner_write);
+  }
+
+  bool ScreenHas(const std::string& text) { return tm.Screen().find(text) != std::string::npos; }
+
+  TestMachine tm;
+  DosKernel& dos = tm.machine().dos();
+};
+
+TEST_F(DosExec, TheBuiltInProcessorRunsAProgramAndShowsItsOutput) {
+  Program("HELLO.COM",
+          "#!/bin/sh\n"
+          "echo \"hello $1 $2\"\n"
+          "echo \"greeting: $GREETING\"\n"
+          "echo oops >&2\n"
+          "if read line; then echo \"input: $line\"; else echo no input; fi\n"
+          "exit 3\n");
+  tm.machine().video().SetCursorPosition(4, 0);
+  ASSERT_TRUE(dos.Exec("C:\\COMMAND.COM", "/C hello big   world\r").ok());
+  EXPECT_EQ(tm.Row(5), "hello big world");
+  EXPECT_EQ(tm.Row(6), "greeting: hi there");
+  EXPECT_EQ(tm.Row(7), "oops");
+  EXPECT_EQ(tm.Row(8), "no input");
+  EXPECT_EQ(dos.LastExitStatus(), 3);
+  EXPECT_EQ(tm.machine().video().CursorPosition().row, 8);
+  EXPECT_EQ(tm.machine().video().CursorPosition().column, 0);
+}
+
+TEST_F(DosExec, TheProgramRunsInTheCurrentDirectory) {
+  Program("BIN/WHERE.COM", "#!/bin/sh\n[ -f MARKER.TXT ] && echo marker here\n");
+  tm.drive_c().WriteFile("WORK/MARKER.TXT", "");
+  ASSERT_TRUE(dos.ChangeDirectory("\\WORK").ok());
+  ASSERT_TRUE(dos.Exec("\\COMMAND.COM", "/c \\bin\\where\r").ok());
+  EXPECT_TRUE(ScreenHas("marker here"));
+  EXPECT_EQ(dos.LastExitStatus(), 0);
+}
+
+TEST_F(DosExec, WithoutAnExtensionComThenExeThenBatAreTried) {
+  Program("ONLY.BAT", "#!/bin/sh\necho bat ran\n");
+  Program("BOTH.EXE", "#!/bin/sh\necho exe ran\n");
+  Program("BOTH.COM", "#!/bin/sh\necho com ran\n");
+  ASSERT_TRUE(dos.Exec("COMMAND.COM", "/C ONLY\r").ok());
+  ASSERT_TRUE(dos.Exec("COMMAND.COM", "/C BOTH\r").ok());
+  ASSERT_TRUE(dos.Exec("COMMAND.COM", "/C BOTH.EXE\r").ok());
+  EXPECT_TRUE(ScreenHas("bat ran\ncom ran\nexe ran\n")) << tm.Screen();
+}
+
+TEST_F(DosExec, ProgramsThatCannotRun) {
+  Program("PLAIN.COM", "#!/bin/sh\necho never\n", false);
+  Program("TEXT.COM", "just some text\n");
+  EXPECT_EQ(dos.Exec("COMMAND.COM", "/C MISSING\r").error(), DosError::kFileNotFound);
+  EXPECT_EQ(dos.Exec("COMMAND.COM", "/C PLAIN\r").error(), DosError::kAccessDenied);
+  EXPECT_EQ(dos.Exec("COMMAND.COM", "/C TEXT\r").error(), DosError::kInvalidFormat);
+  EXPECT_EQ(dos.Exec("C:\\OTHER.COM", "/C PLAIN\r").error(), DosError::kFileNotFound);
+  EXPECT_FALSE(ScreenHas("never"));
+}
+
+TEST_F(DosExec, AnExistingProcessorFileIsRunWithTheTailsWords) {
+  Program("SHELL.COM", "#!/bin/sh\necho \"args: $*\"\n");
+  ASSERT_TRUE(dos.Exec("C:\\SHELL.COM", "/C CLOCK  /SET\r").ok());
+  EXPECT_TRUE(ScreenHas("args: /C CLOCK /SET"));
+  Program("COMMAND.COM", "#!/bin/sh\necho real processor\n");
+  ASSERT_TRUE(dos.Exec("C:\\COMMAND.COM", "/C MISSING\r").ok());
+  EXPECT_TRUE(ScreenHas("real processor"));
+}
+
+TEST_F(DosExec, DirectConsoleOutputGoesThroughTheTeletype) {
+  tm.machine().video().SetCursorPosition(2, 0);
+  for (char c : std::string("A\r\nB")) dos.DirectConsoleOutput(static_cast<uint8_t>(c));
+  EXPECT_EQ(tm.Row(3), "A");
+  EXPECT_EQ(tm.Row(4), "B");
+}
+
+}  // namespace
+}  // namespace quillbex::pc

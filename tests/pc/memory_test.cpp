@@ -1,0 +1,28 @@
+#include "pc/memory.h"
+
+#include <gtest/gtest.h>
+
+namespace quillbex::pc {
+namespace {
+
+TEST(MemoryTest, WordsAndDwordsAreLittleEndian) {
+  Memory memory;
+  memory.WriteDword(0x0040, 0x006C, 0x0011AABB);
+  EXPECT_EQ(memory.Read(0x0040, 0x006C), 0xBB);
+  EXPECT_EQ(memory.Read(0x0040, 0x006F), 0x00);
+  EXPECT_EQ(memory.ReadWord(0x0040, 0x006E), 0x0011);
+  EXPECT_EQ(memory.ReadDword(0x0000, 0x046C), 0x0011AABBu);  // the same bytes, another segment
+}
+
+TEST(MemoryTest, AddressesWrapAsOnAnEightyEightyEight) {
+  Memory memory;
+  memory.Write(0xFFFF, 0x0010, 0x5A);  // linear 100000h wraps to 0
+  EXPECT_EQ(memory.Read(0x0000, 0x0000), 0x5A);
+  memory.WriteWord(0xB800, 0xFFFF, 0x1234);  // the high byte goes to offset 0 of the segment
+  EXPECT_EQ(memory.Read(0xB800, 0xFFFF), 0x34);
+  EXPECT_EQ(memory.Read(0xB800, 0x0000), 0x12);
+  EXPECT_EQ(memory.ReadWord(0xB800, 0xFFFF), 0x1234);
+}
+
+}  // namespace
+}  // namespace quillbex::pc

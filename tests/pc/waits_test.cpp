@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "pc/keystroke.h"
+#include "raw_machine.h"
+
+namespace quillbex::testing {
+namespace {
+
+using pc::WaitKind;
+using std::chrono::milliseconds;
+
+TEST(WaitsTest, PollingLoopIsOneWaitAndLetsTimePass) {
+  RawMachine m;
+  for (int i = 0; i < 50; ++i) EXPECT_FALSE(m.machine().keyboard().CheckKey().has_value());
+  EXPECT_EQ(m.terminal().waits, std::vector<WaitKind>{WaitKind::kKey});
+  EXPECT_EQ(m.clock().Uptime(), milliseconds(2747));  // 50 ticks
+  EXPECT_GE(m.terminal().shows, 50);                  // every halt draws the screen
+}
+
+TEST(WaitsTest, ActivityOrAnotherKindBeginsANewWait) {
+  RawMachine m;
+  pc::Machine& machine = m.machine();
+  machine.Halt(WaitKind::kPause);
+  machine.Halt(WaitKind::kPause);
+  machine.video().TeletypeOutput('x');
+  machine.Halt(WaitKind::kPause);
+  machine.Halt(WaitKind::kIdle);
+  machine.NoteActivity();
+  machine.Halt(WaitKind::kIdle);
+  EXPECT_EQ(m.terminal().waits, (std::vector<WaitKind>{WaitKind::kPause, WaitKind::kPause,
+                                                       WaitKind::kIdle, WaitKind::kIdle}));
+  EXPECT_EQ(m.terminal().last_frame->At(0, 0).character, 'x');
+}
+
+TEST(WaitsTest, ServicesCalledByHandlersAreNotActivity) {
+  RawMachine m;
+  pc::Machine& machine = m.machine();
+  machine.SetVector(pc::vec::kUserTimer, [&] {
+    machine.video().SetCursorPosition(1, 1);
+    machine.Out(0x61, 0x4C);
+  });
+  for (int i = 0; i < 5; ++i) machine.Halt(WaitKind::kPause);
+  EXPECT_EQ(m.terminal().waits.size(), 1u);
+}
+
+TEST(WaitsTest, ReadKeyWaitsForALateKey) {
+  RawMachine m;
+  m.terminal().TypeAt(milliseconds(3000), TypedBytes("q"));
+  EXPECT_EQ(m.machine().keyboard().ReadKey(), 0x1071);
+  EXPECT_GE(m.clock().Uptime(), milliseconds(3000));
+  EXPECT_LT(m.clock().Uptime(), milliseconds(3100));
+  EXPECT_EQ(m.terminal().waits, std::vector<WaitKind>{WaitKind::kKey});
+
+  // The key taken was activity: the next read is a new wait.
+  m.terminal().TypeAt(milliseconds(4000), TypedBytes("r"));
+  EXPECT_EQ(m.machine().keyboard().ReadKey(), 0x1372);
+  EXPECT_EQ(m.terminal().waits.size(), 2u);
+}
+
+TEST(WaitsTest, KeyboardAsksForAKeyOnlyWhenItsTypeAheadIsEmpty) {
+  RawMachine m;
+  m.Type(TypedBytes("a"));
+  const int before = m.terminal().key_requests;
+  EXPECT_TRUE(m.machine().keyboard().CheckKey().has_value());
+  EXPECT_EQ(m.terminal().key_requests, before);
+  m.machine().keyboard().ReadKey();
+  EXPECT_FALSE(m.machine().keyboard().CheckKey().has_value());
+  EXPECT_EQ(m.terminal().key_requests, before + 1);
+}
+
+TEST(WaitsTest, ScriptedPollingEndsWhenTheScriptIsUsedUp) {
+  TestMachineOptions options;
+  options.keys = "<wait 2>y";
+  TestMachine t(options);
+  std::optional<uint16_t> key;
+  while (!(key = t.machine().keyboard().CheckKey())) {
+  }
+  EXPECT_EQ(*key & 0xFF, 'y');
+  EXPECT_GE(t.clock().Uptime(), milliseconds(2000));
+  t.machine().keyboard().ReadKey();
+  EXPECT_THROW(t.machine().keyboard().CheckKey(), pc::ScriptExhausted);
+}
+
+}  // namespace
+}  // namespace quillbex::testing

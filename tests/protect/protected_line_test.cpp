@@ -1,0 +1,110 @@
+#include "protect/protected_line.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "protect/byte_span.h"
+#include "protect/scrambling.h"
+#include "protect/space_compression.h"
+
+namespace quillbex::protect {
+namespace {
+
+std::string FromBytes(std::initializer_list<uint8_t> bytes) {
+  return std::string(bytes.begin(), bytes.end());
+}
+
+TEST(ProtectLine, JohnSmith) {
+  const std::string protected_form =
+      FromBytes({0x6D, 0x4D, 0x24, 0x9D, 0xAD, 0x4D, 0xED, 0xAD, 0xD5});
+  EXPECT_EQ(ProtectLine("JOHN SMITH"), protected_form);
+  EXPECT_EQ(RestoreLine(protected_form), "JOHN SMITH");
+}
+
+TEST(ProtectLine, EmptyTextGivesEmptyLine) {
+  EXPECT_EQ(ProtectLine(""), "");
+  EXPECT_EQ(RestoreLine(""), "");
+}
+
+TEST(ProtectLine, RefusesTextsLongerThanTheSystemsTexts) {
+  EXPECT_NO_THROW(ProtectLine(std::string(32767, 'a')));
+  EXPECT_THROW(ProtectLine(std::string(32768, 'a')), std::length_error);
+}
+
+// A protected line whose compressed form is the given bytes.
+std::string ProtectCompressed(std::string compressed) {
+  const auto bytes = ByteSpan(compressed);
+  ReverseText(bytes);
+  RotateLeft(bytes);
+  RotateLeft(bytes);
+  Scramble(bytes);
+  return compressed;
+}
+
+TEST(RestoreLine, ReportsCorruptLines) {
+  EXPECT_EQ(RestoreLine(FromBytes({0xFE})), std::nullopt);  // unscrambles to a lone 0x80
+  for (const std::string& compressed :
+       {FromBytes({0x80}), FromBytes({0x41, 0x80}), FromBytes({0x80, 0x80, 0x80}),
+        FromBytes({0x41, 0x42, 0x43, 0x80}), std::string(259, '\x80')}) {
+    EXPECT_EQ(RestoreLine(ProtectCompressed(compressed)), std::nullopt) << compressed.size();
+  }
+  std::string wraps_negative;
+  for (int i = 0; i < 259; ++i) wraps_negative += "\x80\xFF";
+  EXPECT_EQ(RestoreLine(ProtectCompressed(wraps_negative)), std::nullopt);
+}
+
+TEST(RestoreLine, WellFormedDamageRestoresToOtherText) {
+  EXPECT_EQ(RestoreLine(ProtectCompressed(FromBytes({0x80, 0x80}))), "");
+  EXPECT_EQ(RestoreLine(ProtectCompressed(FromBytes({0xC1, 0x80, 0x84, 0x42}))), "A     B");
+}
+
+bool HasZeroBeforeSingleBlank(const std::string& text) {
+  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+    const bool single = text[i + 1] == ' ' && (i + 2 == text.size() || text[i + 2] != ' ');
+    if (text[i] == '\0' && single) return true;
+  }
+  return false;
+}
+
+// Random 7-bit texts, rich in blanks so that every kind of run occurs: they come back exactly
+// unless a zero byte stands before a single blank (its high bit makes it a run marker).
+TEST(ProtectLine, RoundTripOverRandomSevenBitTexts) {
+  std::mt19937 random(14081990);
+  std::uniform_int_distribution<int> seven_bit(0, 0x7F);
+  std::uniform_int_distribution<int> percent(0, 99);
+  int zero_cases = 0;
+  for (std::size_t length = 0; length <= 255; ++length) {
+    for (int sample = 0; sample < 16; ++sample) {
+      std::string text(length, ' ');
+      const int blank_share = sample * 6;
+      const bool with_zeros = sample % 4 == 3;
+      for (char& byte : text) {
+        if (percent(random) >= blank_share) {
+          byte = static_cast<char>(with_zeros && percent(random) < 20 ? 0 : seven_bit(random));
+        }
+      }
+      const std::string line = ProtectLine(text);
+      ASSERT_LE(line.size(), text.size());
+      const auto restored = RestoreLine(line);
+      if (HasZeroBeforeSingleBlank(text)) {
+        ++zero_cases;
+        EXPECT_NE(restored, text);
+        continue;
+      }
+      ASSERT_EQ(restored, text) << "length " << length << " sample " << sample;
+
+      std::string compressed = text;
+      compressed.resize(static_cast<std::size_t>(CompressBlanks(ByteSpan(compressed))));
+      ASSERT_EQ(ExpandedLength(ByteSpan(std::string_view(compressed))),
+                static_cast<int16_t>(length));
+    }
+  }
+  EXPECT_GT(zero_cases, 0);
+}
+
+}  // namespace
+}  // namespace quillbex::protect

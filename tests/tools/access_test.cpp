@@ -1,0 +1,110 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "admin_runner.h"
+#include "protect/protected_file.h"
+#include "protect/protected_line.h"
+
+namespace quillbex::admin::testing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+class AccessTest : public AdminToolTest {};
+
+TEST_F(AccessTest, AddListAndRemove) {
+  RunResult result = Run({"access", "add", "ACC.ESS", "John Smith", "mary Jones"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(ReadFile("ACC.ESS"), ProtectedFile({"John Smith", "mary Jones"}));
+  EXPECT_EQ(Mode("ACC.ESS"), 0600u);
+  EXPECT_EQ(DosAttribute("ACC.ESS"), "0x7");
+
+  result = Run({"access", "add", "ACC.ESS", "John Smith", "Ann Lee"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_THAT(result.err, HasSubstr("\"John Smith\" is already in the access list"));
+  result = Run({"access", "list", "ACC.ESS"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "John Smith\nmary Jones\nAnn Lee\n");
+
+  result = Run({"access", "remove", "ACC.ESS", "John Smith"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(Run({"access", "list", "ACC.ESS"}).out, "mary Jones\nAnn Lee\n");
+  EXPECT_EQ(DosAttribute("ACC.ESS"), "0x7");
+
+  const std::string before = ReadFile("ACC.ESS");
+  result = Run({"access", "remove", "ACC.ESS", "Ann Lee", "John Smith"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_THAT(result.err, HasSubstr("\"John Smith\" is not in the access list"));
+  EXPECT_EQ(ReadFile("ACC.ESS"), before);
+
+  result = Run({"access", "remove", "ACC.ESS", "Ann Lee", "mary Jones"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_THAT(result.err, HasSubstr("without a line"));
+  EXPECT_EQ(ReadFile("ACC.ESS"), before);
+  EXPECT_THAT(Entries(), ElementsAre("ACC.ESS"));  // no new file left behind
+}
+
+TEST_F(AccessTest, RefusesKeysTheLogonProgramCouldNeverMatch) {
+  for (const std::string key :
+       {"John", "John  Smith", " John Smith", "John Smith ", "John ", "Jo3n Smith",
+        "John-Paul Smith", "J\xE9r\xF4me Smith", "John Smith Jr", "John\tSmith", ""}) {
+    const RunResult result = Run({"access", "add", "ACC.ESS", "Ann Lee", key});
+    EXPECT_EQ(result.status, 1) << key;
+    EXPECT_THAT(result.err, HasSubstr("refused name key")) << key;
+    EXPECT_FALSE(Exists("ACC.ESS")) << key;
+  }
+}
+
+// A key of two one-letter names whose protected form holds the byte.
+std::optional<std::string> KeyProtectedWith(char byte) {
+  const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  for (const char first : letters) {
+    for (const char last : letters) {
+      const std::string key{first, ' ', last};
+      if (protect::ProtectLine(key).find(byte) != std::string::npos) return key;
+    }
+  }
+  return std::nullopt;
+}
+
+TEST_F(AccessTest, KeysWhoseProtectedFormHoldsCarriageReturnOrZero) {
+  const auto with_cr = KeyProtectedWith('\r');
+  const auto with_zero = KeyProtectedWith('\0');
+  ASSERT_TRUE(with_cr && with_zero);
+  const RunResult added = Run({"access", "add", "ACC.ESS", *with_cr, "John Smith", *with_zero});
+  ASSERT_EQ(added.status, 0) << added.err;
+  EXPECT_EQ(protect::SplitProtectedLines(ReadFile("ACC.ESS")).size(), 3u);
+  EXPECT_EQ(Run({"access", "list", "ACC.ESS"}).out,
+            *with_cr + "\nJohn Smith\n" + *with_zero + "\n");
+}
+
+TEST_F(AccessTest, CorruptLineIsNamedAndTheFileLeftAlone) {
+  const std::string corrupt = ProtectedFile({"John Smith"}) + "\xFE\r\n";
+  WriteFile("ACC.ESS", corrupt);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"access", "add", "ACC.ESS", "Ann Lee"},
+        {"access", "remove", "ACC.ESS", "John Smith"},
+        {"access", "list", "ACC.ESS"}}) {
+    const RunResult result = Run(args);
+    EXPECT_EQ(result.status, 1) << args[1];
+    EXPECT_THAT(result.err, HasSubstr("ACC.ESS: line 2 is corrupt")) << args[1];
+    EXPECT_EQ(ReadFile("ACC.ESS"), corrupt);
+  }
+}
+
+TEST_F(AccessTest, ListNamesLinesThatCanNeverMatch) {
+  WriteFile("ACC.ESS", ProtectedFile({"John Smith", "JOHN  SMITH"}));
+  const RunResult result = Run({"access", "list", "ACC.ESS"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "John Smith\nJOHN  SMITH\n");
+  EXPECT_THAT(result.err, HasSubstr("line 2 can never be matched"));
+  EXPECT_EQ(Run({"access", "list", "NONE.ESS"}).status, 2);
+}
+
+}  // namespace
+}  // namespace quillbex::admin::testing

@@ -1,0 +1,86 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "admin_runner.h"
+
+namespace quillbex::admin::testing {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+const std::vector<std::string> kRecords{
+    "JOHN SMITH", "      accessed the computer on Tue, Aug 14, 1990 at  9:05 AM", "MARY JONES",
+    "      accessed the computer on Wed, Aug 15, 1990 at 12:30 PM"};
+
+std::string PlainLog(const std::vector<std::string>& lines) {
+  std::string data;
+  for (const std::string& line : lines) data += line + "\r\n";
+  return data;
+}
+
+class VerifyTest : public AdminToolTest {
+ protected:
+  // The names as a host directory might spell them: DOS matches them without regard to case.
+  void WriteLogs(const std::vector<std::string>& plain, const std::vector<std::string>& hidden) {
+    WriteFile("logons.log", PlainLog(plain));
+    WriteFile("Log.On", ProtectedFile(hidden));
+  }
+};
+
+TEST_F(VerifyTest, AgreeingLogs) {
+  WriteLogs(kRecords, kRecords);
+  const RunResult result = Run({"verify", "."});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, "2 records agree\n");
+}
+
+TEST_F(VerifyTest, PlainLogReadAsDosTextUpToItsEndMark) {
+  WriteFile("LOGONS.LOG", PlainLog(kRecords) + "\x1A" + "trailing junk\r\n");
+  WriteFile("LOG.ON", ProtectedFile(kRecords));
+  EXPECT_EQ(Run({"verify", "."}).status, 0);
+}
+
+TEST_F(VerifyTest, EditedPlainLogShowsBothVersions) {
+  std::vector<std::string> edited = kRecords;
+  edited[3].replace(edited[3].find("12:30"), 5, "11:30");
+  WriteLogs(edited, kRecords);
+  const RunResult result = Run({"verify", "."});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_THAT(result.out, StartsWith("1 record agrees\nrecord 2 differs\n"));
+  EXPECT_THAT(result.out, HasSubstr("LOGONS.LOG accessed line: \"" + edited[3] + "\""));
+  EXPECT_THAT(result.out, HasSubstr("LOG.ON accessed line: \"" + kRecords[3] + "\""));
+}
+
+TEST_F(VerifyTest, RecordMissingFromEitherLog) {
+  WriteLogs(kRecords, {kRecords[0], kRecords[1]});
+  RunResult result = Run({"verify", "."});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_THAT(result.out, StartsWith("1 record agrees\nrecord 2 is missing from LOG.ON\n"));
+  EXPECT_THAT(result.out, HasSubstr("LOGONS.LOG name line: \"MARY JONES\""));
+
+  WriteLogs({kRecords[0], kRecords[1]}, kRecords);
+  result = Run({"verify", "."});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_THAT(result.out, StartsWith("1 record agrees\nrecord 2 is missing from LOGONS.LOG\n"));
+  EXPECT_THAT(result.out, HasSubstr("LOG.ON name line: \"MARY JONES\""));
+}
+
+TEST_F(VerifyTest, MissingLogsAndDirectory) {
+  RunResult result = Run({"verify", "."});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "0 records agree\n");
+
+  WriteFile("LOGONS.LOG", "");
+  result = Run({"verify", "."});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_THAT(result.out, HasSubstr("LOG.ON is missing"));
+
+  EXPECT_EQ(Run({"verify", "no-such-directory"}).status, 2);
+}
+
+}  // namespace
+}  // namespace quillbex::admin::testing

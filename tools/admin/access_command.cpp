@@ -1,0 +1,128 @@
+#include "admin/access_command.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "admin/admin_error.h"
+#include "admin/host_files.h"
+#include "admin/text_checks.h"
+#include "admin/text_lines.h"
+#include "protect/protected_file.h"
+#include "protect/protected_line.h"
+
+namespace quillbex::admin {
+
+namespace {
+
+struct AccessList {
+  std::vector<std::string> lines;  // protected, as they stand in the file
+  std::vector<std::string> keys;   // restored
+};
+
+// The list in the file, or std::nullopt when there is no file. A corrupt line refuses the
+// command: the file is left as it is for the administrator to look at.
+std::optional<AccessList> LoadAccessList(const std::filesystem::path& file) {
+  const auto data = ReadFileIfExists(file);
+  if (!data) return std::nullopt;
+  AccessList list;
+  list.lines = protect::SplitProtectedLines(*data);
+  for (std::size_t i = 0; i < list.lines.size(); ++i) {
+    auto key = protect::RestoreLine(list.lines[i]);
+    if (!key) {
+      throw AdminError(kExitRefused,
+                       file.string() + ": line " + std::to_string(i + 1) +
+                           " is corrupt (the logon program would delete the file and admit "
+                           "every name); the file is left as it is");
+    }
+    list.keys.push_back(std::move(*key));
+  }
+  return list;
+}
+
+void SaveAccessList(const std::filesystem::path& file, const AccessList& list) {
+  ReplaceFile(file, protect::JoinProtectedLines(list.lines),
+              {.mode = kProtectedFileMode, .dos_attributes = kProtectedFileAttributes});
+}
+
+bool Holds(const std::vector<std::string>& keys, const std::string& key) {
+  return std::find(keys.begin(), keys.end(), key) != keys.end();
+}
+
+}  // namespace
+
+int RunAccessAdd(const Io& io, const std::filesystem::path& file,
+                 const std::vector<std::string>& keys) {
+  int status = kExitSuccess;
+  for (const std::string& key : keys) {
+    if (const auto problem = NameKeyProblem(key)) {
+      io.Message("refused name key " + Quoted(key) + ": " + *problem);
+      status = kExitRefused;
+    }
+  }
+  if (status != kExitSuccess) {
+    io.Message(file.string() + " is left as it was");
+    return status;
+  }
+  AccessList list = LoadAccessList(file).value_or(AccessList{});
+  bool changed = false;
+  for (const std::string& key : keys) {
+    if (Holds(list.keys, key)) {
+      io.Message(Quoted(key) + " is already in the access list");
+      continue;
+    }
+    list.keys.push_back(key);
+    list.lines.push_back(protect::ProtectLine(key));
+    changed = true;
+  }
+  if (changed) SaveAccessList(file, list);
+  return kExitSuccess;
+}
+
+int RunAccessRemove(const Io& io, const std::filesystem::path& file,
+                    const std::vector<std::string>& keys) {
+  auto list = LoadAccessList(file);
+  if (!list) throw AdminError(kExitUsage, file.string() + ": no such file");
+  int status = kExitSuccess;
+  for (const std::string& key : keys) {
+    if (!Holds(list->keys, key)) {
+      io.Message(Quoted(key) + " is not in the access list");
+      status = kExitRefused;
+    }
+  }
+  AccessList kept;
+  for (std::size_t i = 0; i < list->keys.size(); ++i) {
+    if (Holds(keys, list->keys[i])) continue;
+    kept.keys.push_back(list->keys[i]);
+    kept.lines.push_back(list->lines[i]);
+  }
+  if (status == kExitSuccess && kept.lines.empty()) {
+    io.Message(
+        "the access list would be left without a line, which the logon program cannot "
+        "read; delete " +
+        file.string() + " instead to admit every name");
+    status = kExitRefused;
+  }
+  if (status != kExitSuccess) {
+    io.Message(file.string() + " is left as it was");
+    return status;
+  }
+  SaveAccessList(file, kept);
+  return kExitSuccess;
+}
+
+int RunAccessList(const Io& io, const std::filesystem::path& file) {
+  const auto list = LoadAccessList(file);
+  if (!list) throw AdminError(kExitUsage, file.string() + ": no such file");
+  if (list->keys.empty()) {
+    io.Warning("the access list holds no line, which the logon program cannot read");
+  }
+  for (std::size_t i = 0; i < list->keys.size(); ++i) {
+    io.out << list->keys[i] << '\n';
+    if (const auto problem = NameKeyProblem(list->keys[i])) {
+      io.Warning("line " + std::to_string(i + 1) + " can never be matched: " + *problem);
+    }
+  }
+  return kExitSuccess;
+}
+
+}  // namespace quillbex::admin

@@ -1,0 +1,29 @@
+#pragma once
+
+// The access list ACC.ESS: one protected line per admitted name key ("First Last").
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "admin/io.h"
+
+namespace quillbex::admin {
+
+// Adds the name keys not yet in the list, in the order given, after the existing lines; the
+// file is created when missing. Every key is checked first: one the logon program could never
+// match, or the file could not carry, refuses the whole command and nothing is written.
+int RunAccessAdd(const Io& io, const std::filesystem::path& file,
+                 const std::vector<std::string>& keys);
+
+// Removes every line holding one of the keys. A key that is not in the list refuses the whole
+// command, and so does a removal that would leave the list without a line (the logon program
+// cannot read an empty access list).
+int RunAccessRemove(const Io& io, const std::filesystem::path& file,
+                    const std::vector<std::string>& keys);
+
+// The name keys of the list, one a line; lines the logon program could never match are named
+// on the message stream.
+int RunAccessList(const Io& io, const std::filesystem::path& file);
+
+}  // namespace quillbex::admin

@@ -1,0 +1,176 @@
+#include "admin/admin_app.h"
+
+#include <CLI/CLI.hpp>
+#include <string>
+#include <vector>
+
+#include "admin/access_command.h"
+#include "admin/admin_error.h"
+#include "admin/line_commands.h"
+#include "admin/passnames_command.h"
+#include "admin/settings_command.h"
+#include "admin/verify_command.h"
+
+namespace quillbex::admin {
+
+namespace {
+
+constexpr const char* kExitFooter =
+    "Exit status: 0 success, 1 refused (nothing written), corrupt file or logs that differ, "
+    "2 usage or file error.";
+
+struct Arguments {
+  std::string file;
+  std::vector<std::string> keys;
+  std::string first;
+  std::string second;
+  int max_first = 0;
+  int max_last = 0;
+  std::string earliest;
+};
+
+// A command with a one-line summary (listed by its parent's help) and the details of its own
+// help.
+CLI::App* AddCommand(CLI::App& parent, const std::string& name, const std::string& summary,
+                     const std::string& details = "") {
+  CLI::App* command = parent.add_subcommand(name, summary);
+  command->footer(details.empty() ? std::string(kExitFooter) : details + "\n\n" + kExitFooter);
+  return command;
+}
+
+}  // namespace
+
+int RunAdmin(int argc, const char* const* argv, const Io& io) {
+  CLI::App app{"Administration of the logon recorder's data files.", std::string(kToolName)};
+  app.set_version_flag("--version", std::string(QUILLBEX_VERSION));
+  app.require_subcommand(1);
+  app.footer(kExitFooter);
+  Arguments args;
+
+  auto* protect = AddCommand(
+      app, "protect", "Protect lines of text (standard input to standard output)",
+      "Reads lines of text on standard input (ending at LF, a CR before it dropped) and writes "
+      "each as a protected line followed by CR LF. Refuses, naming the line, a text that "
+      "would not come back as it went in: a byte of 0x80 or above, a run of more than 127 "
+      "blanks, a zero byte before a single blank, or a protected form holding CR LF.");
+  auto* restore = AddCommand(
+      app, "restore", "Restore a protected file (standard input to standard output)",
+      "Reads a protected file on standard input (lines end only at CR LF) and writes each line "
+      "restored, followed by LF. Stops at the first corrupt line, naming it.");
+
+  auto* access = AddCommand(app, "access", "Edit or list the access list ACC.ESS",
+                            "The access list holds one protected name key per line.");
+  access->require_subcommand(1);
+  auto* access_add = AddCommand(
+      *access, "add", "Add name keys",
+      "Adds name keys (\"First Last\": a first name, one blank, a last name, letters A-Z and "
+      "a-z only, in the case that will be typed). Creates the file when missing; a key already "
+      "listed is not added again. A key that could never be matched refuses the command.");
+  auto* access_remove = AddCommand(
+      *access, "remove", "Remove name keys",
+      "Removes name keys. A key not in the list, or a removal that would leave no line (which "
+      "the logon program cannot read), refuses the command.");
+  auto* access_list = AddCommand(*access, "list", "List the name keys",
+                                 "Prints the name keys of the list, one a line, and names the "
+                                 "lines that the logon program could never match.");
+  for (auto* command : {access_add, access_remove, access_list}) {
+    command->add_option("FILE", args.file, "The access list (ACC.ESS)")->required();
+  }
+  for (auto* command : {access_add, access_remove}) {
+    command->add_option("KEYS", args.keys, "Name keys, such as \"John Smith\"")->required();
+  }
+
+  auto* passnames = AddCommand(
+      app, "passnames", "Write the pass-name file PASS.WRD",
+      "Writes the two pass-names to the pass-name file PASS.WRD. Without FIRST and SECOND they "
+      "are read from standard input, one a line, or asked for without echo on a terminal; on "
+      "the command line other users of the host can see them in the process list. Refuses an "
+      "empty pass-name, one the file cannot carry and one that cannot be typed at the name "
+      "prompts; warns when the first pass-name could also be typed as an ordinary first name. "
+      "Put -- before pass-names that begin with -.");
+  auto* passnames_file =
+      passnames->add_option("FILE", args.file, "The pass-name file (PASS.WRD)")->required();
+  auto* first = passnames->add_option("FIRST", args.first, "The first pass-name");
+  auto* second = passnames->add_option("SECOND", args.second, "The second pass-name");
+  (void)passnames_file;
+
+  auto* log =
+      AddCommand(app, "log", "Print a hidden log LOG.ON restored",
+                 "Prints every line of a hidden log LOG.ON restored: the name line and the "
+                 "accessed line of each record. Stops at the first corrupt line, naming it.");
+  log->add_option("FILE", args.file, "The hidden log (LOG.ON)")->required();
+
+  auto* verify = AddCommand(
+      app, "verify", "Compare LOG.ON with LOGONS.LOG in a data directory",
+      "Compares the hidden log LOG.ON with the plain log LOGONS.LOG of a data directory "
+      "(names matched without regard to case), record by record, and prints how many records "
+      "agree and the first difference. A directory with neither log agrees (nothing recorded "
+      "yet); one log without the other is a difference. Exit status 0 when they agree, 1 when "
+      "they do not, 2 when the directory is missing or a log cannot be read.");
+  verify->add_option("DIR", args.file, "The data directory")->required();
+
+  auto* settings = AddCommand(
+      app, "settings", "Show or write the settings block of QUILLBEX.EXE",
+      "Shows or writes the settings block of the program file QUILLBEX.EXE: the longest first "
+      "name (offset 204), the longest last name (209) and the earliest date (month 447, day "
+      "463, year 479-480). Without a setting to write it shows them. A missing or short file "
+      "is extended with zero bytes when writing.");
+  settings->add_option("FILE", args.file, "The program file (QUILLBEX.EXE)")->required();
+  auto* max_first = settings->add_option("--max-first", args.max_first, "Longest first name")
+                        ->check(CLI::Range(0, 255));
+  auto* max_last = settings->add_option("--max-last", args.max_last, "Longest last name")
+                       ->check(CLI::Range(0, 255));
+  auto* earliest = settings->add_option("--earliest", args.earliest,
+                                        "Earliest date accepted, MM-DD-YYYY (1980-2099)");
+  bool show_wanted = false;
+  auto* show = settings->add_flag("--show", show_wanted, "Show the settings (the default)");
+  show->excludes(max_first)->excludes(max_last)->excludes(earliest);
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    return app.exit(error, io.out, io.err) == 0 ? kExitSuccess : kExitUsage;
+  }
+
+  try {
+    if (protect->parsed()) return RunProtect(io);
+    if (restore->parsed()) return RunRestore(io);
+    if (access_add->parsed()) return RunAccessAdd(io, args.file, args.keys);
+    if (access_remove->parsed()) return RunAccessRemove(io, args.file, args.keys);
+    if (access_list->parsed()) return RunAccessList(io, args.file);
+    if (passnames->parsed()) {
+      if (first->count() != second->count()) {
+        io.Message("passnames: give both pass-names or neither");
+        return kExitUsage;
+      }
+      std::optional<PassNames> given;
+      if (first->count() > 0) given = PassNames{args.first, args.second};
+      return RunPassNames(io, args.file, given);
+    }
+    if (log->parsed()) return RunLog(io, args.file);
+    if (verify->parsed()) return RunVerify(io, args.file);
+    if (settings->parsed()) {
+      if (max_first->count() == 0 && max_last->count() == 0 && earliest->count() == 0) {
+        return RunSettingsShow(io, args.file);
+      }
+      SettingsChange change;
+      if (max_first->count() > 0) change.max_first = args.max_first;
+      if (max_last->count() > 0) change.max_last = args.max_last;
+      if (earliest->count() > 0) {
+        change.earliest = ParseEarliestDate(args.earliest);
+        if (!change.earliest) {
+          io.Message("settings: --earliest " + args.earliest +
+                     " is not a real date MM-DD-YYYY with a year of 1980-2099");
+          return kExitUsage;
+        }
+      }
+      return RunSettingsWrite(io, args.file, change);
+    }
+  } catch (const AdminError& error) {
+    io.Message(error.what());
+    return error.ExitStatus();
+  }
+  return kExitUsage;
+}
+
+}  // namespace quillbex::admin

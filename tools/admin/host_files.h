@@ -1,0 +1,47 @@
+#pragma once
+
+// Reading and replacing the host files the tool works on. Failures throw AdminError with
+// exit status kExitUsage and a message naming the file.
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quillbex::admin {
+
+// The DOS attributes the logon program leaves on its protected files: read-only, hidden,
+// system.
+inline constexpr uint8_t kProtectedFileAttributes = 0x07;
+// Owner only: the protected form hides nothing from anyone who can read the file.
+inline constexpr mode_t kProtectedFileMode = 0600;
+
+// The file's bytes, or std::nullopt when there is no such file.
+std::optional<std::string> ReadFileIfExists(const std::filesystem::path& path);
+
+// The file's bytes; a missing file is an error.
+std::string ReadExistingFile(const std::filesystem::path& path);
+
+struct Replacement {
+  mode_t mode = kProtectedFileMode;
+  std::optional<uint8_t> dos_attributes;  // stored as user.DOSATTRIB when set
+};
+
+// Replaces the file whole: the data goes to a new file in the same directory, which gets the
+// mode and attributes, is synced and then renamed over the old one, so an interrupted run
+// leaves either the old file or the new one.
+void ReplaceFile(const std::filesystem::path& path, std::string_view data,
+                 const Replacement& replacement);
+
+// The permission bits of an existing file, or those a new file would get under the umask.
+mode_t ModeToKeep(const std::filesystem::path& path);
+
+// The entry of the directory whose name equals `dos_name` without regard to ASCII case, as
+// DOS matches names; std::nullopt when none does. Two entries that both match are an error.
+std::optional<std::filesystem::path> FindDosName(const std::filesystem::path& directory,
+                                                 std::string_view dos_name);
+
+}  // namespace quillbex::admin

@@ -1,0 +1,17 @@
+#include <unistd.h>
+
+#include <iostream>
+
+#include "admin/admin_app.h"
+#include "admin/admin_error.h"
+
+int main(int argc, char** argv) {
+  const quillbex::admin::Io io{std::cin, std::cout, std::cerr, ::isatty(STDIN_FILENO) == 1};
+  const int status = quillbex::admin::RunAdmin(argc, argv, io);
+  std::cout.flush();
+  if (!std::cout) {
+    std::cerr << "quillbex-admin: cannot write to standard output\n";
+    return quillbex::admin::kExitUsage;
+  }
+  return status;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+// The settings block inside the program file QUILLBEX.EXE: the longest first and last name
+// and the earliest date the logon program accepts.
+
+#include <filesystem>
+#include <optional>
+
+#include "admin/io.h"
+
+namespace quillbex::admin {
+
+struct EarliestDate {
+  int month = 0;
+  int day = 0;
+  int year = 0;
+};
+
+struct SettingsChange {
+  std::optional<int> max_first;  // 0-255
+  std::optional<int> max_last;   // 0-255
+  std::optional<EarliestDate> earliest;
+};
+
+// A real date written MM-DD-YYYY (one or two digits for month and day) with a year of
+// 1980-2099; std::nullopt otherwise.
+std::optional<EarliestDate> ParseEarliestDate(std::string_view text);
+
+// Prints the five settings, one a line: MaxFirstLen, MaxLastLen, MinMonth, MinDay, MinYear
+// and their values. A missing file is kExitUsage; one too short to hold the block,
+// kExitRefused.
+int RunSettingsShow(const Io& io, const std::filesystem::path& program_file);
+
+// Writes the settings given and leaves every other byte; a missing or short file is extended
+// with zero bytes to hold the block. The file keeps its mode and DOS attributes.
+int RunSettingsWrite(const Io& io, const std::filesystem::path& program_file,
+                     const SettingsChange& change);
+
+}  // namespace quillbex::admin

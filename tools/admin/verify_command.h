@@ -1,0 +1,18 @@
+#pragma once
+
+// Comparing the hidden log LOG.ON with the plain log LOGONS.LOG of a data directory.
+
+#include <filesystem>
+
+#include "admin/io.h"
+
+namespace quillbex::admin {
+
+// Record by record (a record is a name line and an accessed line), LOG.ON must hold exactly
+// the protected forms of the lines of LOGONS.LOG. Prints how many records agree and the first
+// difference: a record missing from either log, or changed (both versions shown). Both logs
+// missing agree (no logon recorded yet); one of them missing is a difference. kExitSuccess
+// when they agree, kExitRefused when they do not; a missing directory is kExitUsage.
+int RunVerify(const Io& io, const std::filesystem::path& directory);
+
+}  // namespace quillbex::admin
