@@ -5,6 +5,7 @@
 namespace quillbex::host {
 namespace {
 
+// clang-format off
 constexpr std::array<char32_t, 256> kGlyphs = {
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
     0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
@@ -39,6 +40,7 @@ constexpr std::array<char32_t, 256> kGlyphs = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
+// clang-format on
 
 void AppendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
@@ -127,6 +129,7 @@ NarrowGlyph Cp437ToNarrow(uint8_t character) {
   if (character == 0x00 || character == 0xFF) return {' ', false};
   // Box drawing (B3h-DAh) by shape: vertical, horizontal, corners, tees and crossings. Double
   // and single lines look alike on such a terminal.
+  // clang-format off
   switch (Cp437ToUnicode(character)) {
     case 0x2502: case 0x2551: return {'x', true};
     case 0x2500: case 0x2550: return {'q', true};
@@ -151,6 +154,7 @@ NarrowGlyph Cp437ToNarrow(uint8_t character) {
     case 0x2666: return {'`', true};
     default: return {'?', false};
   }
+  // clang-format on
 }
 
 }  // namespace quillbex::host

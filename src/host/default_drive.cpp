@@ -48,7 +48,9 @@ std::filesystem::path UserStateDirectory() {
 }
 
 std::filesystem::path DefaultDrivePath() { return UserDataDirectory() / "quillbex" / "drive_c"; }
-std::filesystem::path ClockOffsetPath() { return UserStateDirectory() / "quillbex" / "clock-offset"; }
+std::filesystem::path ClockOffsetPath() {
+  return UserStateDirectory() / "quillbex" / "clock-offset";
+}
 
 void LayOutDefaultDrive(const std::filesystem::path& directory) {
   std::error_code error;
@@ -60,7 +62,8 @@ void LayOutDefaultDrive(const std::filesystem::path& directory) {
   }
   const std::vector<uint8_t> image = ProgramFileImage();
   std::ofstream out(directory / "QUILLBEX.EXE", std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+  out.write(reinterpret_cast<const char*>(image.data()),
+            static_cast<std::streamsize>(image.size()));
   out.close();
   if (!out) {
     throw std::runtime_error("cannot write the program file into the default drive C: " +

@@ -130,11 +130,20 @@ std::optional<Keystroke> TranslateKeyCode(int code, std::string_view name,
     const int n = code - KEY_F0;  // 1 to 60: twelve keys in each of five modifier groups
     Keystroke key = Plain(FunctionKeyCode((n - 1) % 12 + 1));
     switch ((n - 1) / 12) {
-      case 1: key.shift = true; break;
-      case 2: key.ctrl = true; break;
-      case 3: key.ctrl = key.shift = true; break;
-      case 4: key.alt = true; break;
-      default: break;
+      case 1:
+        key.shift = true;
+        break;
+      case 2:
+        key.ctrl = true;
+        break;
+      case 3:
+        key.ctrl = key.shift = true;
+        break;
+      case 4:
+        key.alt = true;
+        break;
+      default:
+        break;
     }
     return key;
   }
@@ -144,40 +153,68 @@ std::optional<Keystroke> TranslateKeyCode(int code, std::string_view name,
     return key;
   };
   switch (code) {
-    case KEY_UP: return Grey(scan::kUp, keyboard);
-    case KEY_DOWN: return Grey(scan::kDown, keyboard);
-    case KEY_LEFT: return Grey(scan::kLeft, keyboard);
-    case KEY_RIGHT: return Grey(scan::kRight, keyboard);
-    case KEY_HOME: return Grey(scan::kHome, keyboard);
-    case KEY_END: return Grey(scan::kEnd, keyboard);
-    case KEY_IC: return Grey(scan::kInsert, keyboard);
-    case KEY_DC: return Grey(scan::kDelete, keyboard);
-    case KEY_PPAGE: return Grey(scan::kPageUp, keyboard);
-    case KEY_NPAGE: return Grey(scan::kPageDown, keyboard);
-    case KEY_SR: return shifted(scan::kUp);
-    case KEY_SF: return shifted(scan::kDown);
-    case KEY_SLEFT: return shifted(scan::kLeft);
-    case KEY_SRIGHT: return shifted(scan::kRight);
-    case KEY_SHOME: return shifted(scan::kHome);
-    case KEY_SEND: return shifted(scan::kEnd);
-    case KEY_SIC: return shifted(scan::kInsert);
-    case KEY_SDC: return shifted(scan::kDelete);
-    case KEY_SPREVIOUS: return shifted(scan::kPageUp);
-    case KEY_SNEXT: return shifted(scan::kPageDown);
+    case KEY_UP:
+      return Grey(scan::kUp, keyboard);
+    case KEY_DOWN:
+      return Grey(scan::kDown, keyboard);
+    case KEY_LEFT:
+      return Grey(scan::kLeft, keyboard);
+    case KEY_RIGHT:
+      return Grey(scan::kRight, keyboard);
+    case KEY_HOME:
+      return Grey(scan::kHome, keyboard);
+    case KEY_END:
+      return Grey(scan::kEnd, keyboard);
+    case KEY_IC:
+      return Grey(scan::kInsert, keyboard);
+    case KEY_DC:
+      return Grey(scan::kDelete, keyboard);
+    case KEY_PPAGE:
+      return Grey(scan::kPageUp, keyboard);
+    case KEY_NPAGE:
+      return Grey(scan::kPageDown, keyboard);
+    case KEY_SR:
+      return shifted(scan::kUp);
+    case KEY_SF:
+      return shifted(scan::kDown);
+    case KEY_SLEFT:
+      return shifted(scan::kLeft);
+    case KEY_SRIGHT:
+      return shifted(scan::kRight);
+    case KEY_SHOME:
+      return shifted(scan::kHome);
+    case KEY_SEND:
+      return shifted(scan::kEnd);
+    case KEY_SIC:
+      return shifted(scan::kInsert);
+    case KEY_SDC:
+      return shifted(scan::kDelete);
+    case KEY_SPREVIOUS:
+      return shifted(scan::kPageUp);
+    case KEY_SNEXT:
+      return shifted(scan::kPageDown);
     // The numeric keypad as some terminals report it in application mode.
-    case KEY_A1: return Plain(scan::kHome);
-    case KEY_A3: return Plain(scan::kPageUp);
-    case KEY_B2: return Plain(0x4C);
-    case KEY_C1: return Plain(scan::kEnd);
-    case KEY_C3: return Plain(scan::kPageDown);
-    case KEY_BACKSPACE: return Plain(scan::kBackspace);
-    case KEY_ENTER: return Plain(scan::kEnter);
+    case KEY_A1:
+      return Plain(scan::kHome);
+    case KEY_A3:
+      return Plain(scan::kPageUp);
+    case KEY_B2:
+      return Plain(0x4C);
+    case KEY_C1:
+      return Plain(scan::kEnd);
+    case KEY_C3:
+      return Plain(scan::kPageDown);
+    case KEY_BACKSPACE:
+      return Plain(scan::kBackspace);
+    case KEY_ENTER:
+      return Plain(scan::kEnter);
     case KEY_BTAB: {
       Keystroke key = Plain(scan::kTab);
       key.shift = true;
       return key;
     }
-    default: break;
+    default:
+      break;
   }
   return TranslateExtendedName(name, keyboard);
 }

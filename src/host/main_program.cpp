@@ -101,13 +101,14 @@ int RunHeadless(const Options& options, const pc::DosConfig& dos) {
   try {
     status = logon::RunProgram(*machine);
   } catch (const pc::ScriptExhausted&) {
-    terminal.Finish(machine->Snapshot());
     status = kScriptUsedUpExitStatus;
   } catch (const std::exception& error) {
     ReportInternalError(error);
     status = kInternalErrorExitStatus;
   }
-  files.WriteScreen(terminal.last_frame() ? *terminal.last_frame() : machine->Snapshot());
+  const pc::Frame last = machine->Snapshot();
+  terminal.Finish(last);
+  files.WriteScreen(last);
   return status;
 }
 
@@ -140,8 +141,10 @@ int RunInTerminal(const Options& options, const pc::DosConfig& dos) {
     ReportInternalError(error);
     status = kInternalErrorExitStatus;
   }
+  const pc::Frame last = machine->Snapshot();
+  terminal.Finish(last);
   terminal.Close();
-  files.WriteScreen(terminal.last_frame() ? *terminal.last_frame() : machine->Snapshot());
+  files.WriteScreen(last);
   return status;
 }
 

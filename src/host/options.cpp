@@ -1,7 +1,6 @@
 #include "host/options.h"
 
 #include <CLI/CLI.hpp>
-
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -25,7 +24,8 @@ int ParseNumber(const std::string& option, const std::string& text, int low, int
     digits.remove_prefix(2);
   }
   int value = 0;
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
+  const auto [end, error] =
+      std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
   if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() ||
       value < low || value > high) {
     throw UsageError(option + " takes a number from " + std::to_string(low) + " to " +
@@ -47,8 +47,8 @@ void AddDrive(Options& options, const std::string& text) {
   }
   std::error_code error;
   if (!std::filesystem::is_directory(directory, error)) {
-    throw UsageError(std::string("the host directory for drive ") + letter + ": does not exist: " +
-                     directory.string());
+    throw UsageError(std::string("the host directory for drive ") + letter +
+                     ": does not exist: " + directory.string());
   }
   options.drives[letter] = std::filesystem::absolute(directory, error);
   if (error) options.drives[letter] = directory;
@@ -166,8 +166,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   app.add_option("--keys", keys,
                  "headless run: keys from FILE on a virtual clock; the terminal is not used")
       ->type_name("FILE");
-  app.add_option("--screen", screen, "writes the screen at the end of the run")
-      ->type_name("FILE");
+  app.add_option("--screen", screen, "writes the screen at the end of the run")->type_name("FILE");
   app.add_option("--transcript", transcript,
                  "writes the screen each time the program begins to wait, and at the end")
       ->type_name("FILE");
@@ -193,7 +192,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     return result;
   } catch (const CLI::ParseError& error) {
     result.exit_status = kUsageExitStatus;
-    result.error = std::string("quillbex: ") + error.what() + "\nRun with --help for more information.\n";
+    result.error =
+        std::string("quillbex: ") + error.what() + "\nRun with --help for more information.\n";
     return result;
   }
 
@@ -221,7 +221,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       options.machine.initial_mode = static_cast<uint8_t>(ParseNumber("--mode", mode, 0, 255));
     }
     if (!rows.empty()) {
-      options.machine.bios_rows_byte = static_cast<uint8_t>(ParseNumber("--rows", rows, 1, 256) - 1);
+      options.machine.bios_rows_byte =
+          static_cast<uint8_t>(ParseNumber("--rows", rows, 1, 256) - 1);
     }
     if (!clock.empty()) options.clock = ParseClock(clock);
     if (!keys.empty()) options.keys = keys;

@@ -24,7 +24,8 @@ pc::DosDateTime HostLocalTime() {
   t.hour = local.tm_hour;
   t.minute = local.tm_min;
   t.second = local.tm_sec > 59 ? 59 : local.tm_sec;  // a leap second shows as :59
-  t.hundredths = static_cast<int>((milliseconds_part < 0 ? milliseconds_part + 1000 : milliseconds_part) / 10);
+  t.hundredths =
+      static_cast<int>((milliseconds_part < 0 ? milliseconds_part + 1000 : milliseconds_part) / 10);
   return t;
 }
 

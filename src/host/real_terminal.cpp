@@ -45,7 +45,8 @@ std::wstring Widen(const std::string& ascii_or_utf8, bool utf8) {
   std::mbstate_t state{};
   const char* source = ascii_or_utf8.c_str();
   const size_t length = std::mbsrtowcs(nullptr, &source, 0, &state);
-  if (length == static_cast<size_t>(-1)) return std::wstring(ascii_or_utf8.begin(), ascii_or_utf8.end());
+  if (length == static_cast<size_t>(-1))
+    return std::wstring(ascii_or_utf8.begin(), ascii_or_utf8.end());
   out.resize(length);
   source = ascii_or_utf8.c_str();
   state = {};
@@ -64,8 +65,8 @@ void WriteAll(const std::string& bytes) {
 
 }  // namespace
 
-RealTerminal::RealTerminal(const pc::Clock& clock, pc::KeyboardKind keyboard,
-                           DisplayKind display, std::ostream* transcript)
+RealTerminal::RealTerminal(const pc::Clock& clock, pc::KeyboardKind keyboard, DisplayKind display,
+                           std::ostream* transcript)
     : clock_(clock), keyboard_(keyboard), display_(display), transcript_(transcript) {}
 
 RealTerminal::~RealTerminal() { Close(); }
@@ -102,9 +103,8 @@ void RealTerminal::Open(Screen screen) {
   utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 
   ArmTerminalGuard(STDOUT_FILENO, modes_at_start,
-                   (normal_screen_ ? std::string() : leave_alternate) +
-                       CapabilityString("cnorm") + CapabilityString("sgr0") +
-                       CapabilityString("rmkx"));
+                   (normal_screen_ ? std::string() : leave_alternate) + CapabilityString("cnorm") +
+                       CapabilityString("sgr0") + CapabilityString("rmkx"));
   pairs_.clear();
   next_pair_ = 1;
   cursor_visibility_ = -1;
@@ -300,8 +300,9 @@ void RealTerminal::PutCell(int row, int column, const pc::Cell& cell, bool blink
     mvwadd_wch(stdscr, row, column, &wide);
   } else {
     const NarrowGlyph glyph = Cp437ToNarrow(character);
-    chtype narrow = glyph.line_drawing ? NCURSES_ACS(glyph.character)
-                                       : static_cast<chtype>(static_cast<unsigned char>(glyph.character));
+    chtype narrow = glyph.line_drawing
+                        ? NCURSES_ACS(glyph.character)
+                        : static_cast<chtype>(static_cast<unsigned char>(glyph.character));
     mvwaddch(stdscr, row, column, narrow | attributes | static_cast<chtype>(COLOR_PAIR(pair)));
   }
 }
@@ -350,12 +351,12 @@ void RealTerminal::Draw(const pc::Frame& frame) {
   if (too_small && lines > 0 && redraw_all_) {
     const std::string message = "Terminal is " + std::to_string(columns) + "x" +
                                 std::to_string(lines) + "; quillbex needs " +
-                                std::to_string(frame.columns) + "x" +
-                                std::to_string(frame.rows) + (utf8_ ? " \u2014 " : " - ") +
-                                "enlarge it";
+                                std::to_string(frame.columns) + "x" + std::to_string(frame.rows) +
+                                (utf8_ ? " \u2014 " : " - ") + "enlarge it";
     const std::wstring wide = Widen(message, utf8_);
     wattrset(stdscr, A_REVERSE);
-    mvwaddnwstr(stdscr, lines - 1, 0, wide.c_str(), std::min<int>(columns, static_cast<int>(wide.size())));
+    mvwaddnwstr(stdscr, lines - 1, 0, wide.c_str(),
+                std::min<int>(columns, static_cast<int>(wide.size())));
     wattrset(stdscr, A_NORMAL);
   }
   redraw_all_ = false;

@@ -85,7 +85,7 @@ class RealTerminal : public pc::Terminal {
   int colours_ = 0;  // what the terminal has: 0 (none), 8, 16 or more
 
   std::deque<std::vector<uint8_t>> pending_;  // keys typed, not yet taken
-  bool pending_announced_ = false;  // a wait already returned for the first pending key
+  bool pending_announced_ = false;            // a wait already returned for the first pending key
   bool signal_reported_ = false;
 
   std::optional<pc::Frame> last_frame_;

@@ -21,7 +21,8 @@ constexpr size_t kLongestCommandTail = 126;  // the tail's count byte and CR fil
 
 std::vector<std::string> ProcessEnvironment() {
   std::vector<std::string> out;
-  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) out.emplace_back(*entry);
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry)
+    out.emplace_back(*entry);
   return out;
 }
 

@@ -5,9 +5,9 @@
 // or exit() from deep inside. It puts back the terminal modes found at start and sends the
 // strings that leave the program's screen, then lets the death go on.
 
-#include <string>
-
 #include <termios.h>
+
+#include <string>
 
 namespace quillbex::host {
 

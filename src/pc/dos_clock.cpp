@@ -106,8 +106,7 @@ bool DosKernel::SetTime(int hour, int minute, int second, int hundredths) {
 }
 
 DosDateTime DosKernel::Now() const {
-  impl_->Enter();
-  return impl_->DosNow();
+  return impl_->DosNow();  // the host's look at the clock: no DOS call, nothing serviced
 }
 
 }  // namespace quillbex::pc

@@ -159,7 +159,14 @@ DosStatus DosKernel::Exec(std::string_view program, std::string_view tail) {
       if (!S_ISREG(entry.info.st_mode)) continue;
       return k.RunHostProgram(entry.path, arguments);
     }
-    return DosError::kFileNotFound;
+    // The processor itself started: like any command processor it reports a command it
+    // cannot find on the screen and returns normally.
+    for (const char c : std::string_view("Bad command or file name\r\n")) {
+      k.machine.video().TeletypeOutput(static_cast<uint8_t>(c));
+    }
+    k.last_exit_status = 1;
+    k.machine.Refresh();
+    return DosStatus::Ok();
   });
 }
 

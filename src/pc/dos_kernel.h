@@ -119,6 +119,8 @@ class DosKernel {
   bool SetDate(int year, int month, int day);  // false: refused (before 1980, after 2099, invalid)
   DosTime GetTime() const;
   bool SetTime(int hour, int minute, int second, int hundredths);
+  // The DOS date and time for the host's own look (snapshots, transcripts): not a DOS call, so
+  // it delivers no interrupts and is no activity of the program.
   DosDateTime Now() const;
 
   // Process values: environment block, command tail (PSP 80h), break-check state (33h).

@@ -177,7 +177,7 @@ CriticalAction Machine::RaiseCriticalError(const CriticalError& error) {
 
 void Machine::ServiceInterrupts(bool wants_key) {
   State& s = *state_;
-  if (in_interrupt_ || s.taking_snapshot) return;
+  if (in_interrupt_) return;
   const uint64_t due = TicksAt(clock_.Uptime());
   while (s.ticks_delivered < due) {
     ++s.ticks_delivered;
@@ -221,7 +221,7 @@ void Machine::Halt(WaitKind kind) {
 }
 
 void Machine::NoteActivity() {
-  if (!in_interrupt_ && !state_->taking_snapshot) state_->waiting = false;
+  if (!in_interrupt_) state_->waiting = false;
 }
 
 void Machine::Beep() { terminal_.Beep(); }
@@ -258,7 +258,6 @@ Frame Machine::Snapshot() const {
   frame.cursor_large = covered * 2 >= cell;
   frame.blink = true;
   if (dos_) {
-    FlagScope quiet(state_->taking_snapshot);
     frame.dos_time = dos_->Now();
   } else {
     frame.dos_time = clock_.LocalTime();

@@ -33,9 +33,6 @@ struct Machine::State {
   // Waiting: a wait lasts from one halt to the next activity.
   bool waiting = false;
   WaitKind wait_kind = WaitKind::kIdle;
-  // Set while the machine takes its own snapshot: the DOS clock it reads then is neither a
-  // service call that delivers interrupts nor the program's activity.
-  bool taking_snapshot = false;
 
   // Video.
   uint8_t mode = 3;

@@ -62,26 +62,26 @@ TEST_F(HeadlessRun, RecordedLogonReachesTheLogAndEndsNormally) {
 }
 
 TEST_F(HeadlessRun, KeysFollowTheScriptIncludingEditingKeys) {
-  const CommandResult result = Run("Jonh<Left><Bksp><Right>h<Enter>Smiht<Bksp><Bksp>th", "/q");
+  const CommandResult result = Run("Jonh<Left><Bksp><Right>n<Enter>Smiht<Bksp><Bksp>th", "/q");
   EXPECT_EQ(result.exit_status, 3) << result.err;
-  EXPECT_THAT(Screen(), StartsWith(std::string(kFirstPrompt) + " John\n" + kLastPrompt +
-                                   " Smith\n"));
+  EXPECT_THAT(Screen(),
+              StartsWith(std::string(kFirstPrompt) + " John\n" + kLastPrompt + " Smith\n"));
 }
 
-TEST_F(HeadlessRun, DateSetDuringTheRunIsNeverStoredButTheStoredOffsetIsRead) {
+TEST_F(HeadlessRun, DateSetDuringTheRunIsNeverStored) {
   // With no clock card the date and time are asked; setting them must not reach the host.
   const std::string keys = "John<Enter>Smith<Enter>12-24-2026<Enter>10:00:00<Enter>";
   const std::string script = box_.WriteHomeFile("keys.txt", keys);
-  const CommandResult set = RunShell(
-      box_.Environment() + " LOGCARD=NC " + Quote(QUILLBEX_BINARY) + " --drive " +
-      Quote("C=" + box_.drive().path().string()) + " " + kClock + " --keys " + Quote(script) +
-      " /q");
+  const CommandResult set = RunShell(box_.Environment() + " LOGCARD=NC " + Quote(QUILLBEX_BINARY) +
+                                     " --drive " + Quote("C=" + box_.drive().path().string()) +
+                                     " " + kClock + " --keys " + Quote(script) + " /q");
   EXPECT_EQ(set.exit_status, 0) << set.err;
   EXPECT_THAT(box_.drive().ReadFile("LOGDATA/LOGONS.LOG"),
               HasSubstr("on Thu, Dec 24, 2026 at 10:00 AM"));
   EXPECT_FALSE(box_.home().Exists("state/quillbex/clock-offset"));
+}
 
-  // Without --clock, a headless run starts from the host's time plus the stored offset.
+TEST_F(HeadlessRun, WithoutClockTheRunStartsFromHostTimePlusTheStoredOffset) {
   using namespace std::chrono;
   constexpr long long kTenYears = 3650LL * 24 * 3600 * 1000;
   box_.home().WriteFile("state/quillbex/clock-offset", std::to_string(kTenYears) + "\n");
@@ -89,9 +89,9 @@ TEST_F(HeadlessRun, DateSetDuringTheRunIsNeverStoredButTheStoredOffsetIsRead) {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    const sys_days today = year_month_day{year{local.tm_year + 1900},
-                                          month{static_cast<unsigned>(local.tm_mon + 1)},
-                                          day{static_cast<unsigned>(local.tm_mday)}};
+    const sys_days today =
+        year_month_day{year{local.tm_year + 1900}, month{static_cast<unsigned>(local.tm_mon + 1)},
+                       day{static_cast<unsigned>(local.tm_mday)}};
     const year_month_day date{today + days{3650}};
     char text[16];
     std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
@@ -105,8 +105,8 @@ TEST_F(HeadlessRun, DateSetDuringTheRunIsNeverStoredButTheStoredOffsetIsRead) {
   const std::string after = expected_date();
   EXPECT_EQ(read.exit_status, 3) << read.err;
   const std::string transcript = Transcript();
-  const bool dated = transcript.starts_with("=== pause " + before) ||
-                     transcript.starts_with("=== pause " + after);
+  const bool dated =
+      transcript.starts_with("=== pause " + before) || transcript.starts_with("=== pause " + after);
   EXPECT_TRUE(dated) << transcript.substr(0, 40) << " expected " << before;
   EXPECT_EQ(box_.home().ReadFile("state/quillbex/clock-offset"), std::to_string(kTenYears) + "\n");
 }

@@ -1,11 +1,10 @@
 // The built program in a real terminal: tmux runs it in an 80x25 pane, send-keys types and
 // capture-pane reads the screen.
 
-#include <signal.h>
-#include <unistd.h>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -79,9 +78,9 @@ TEST(RealTerminal, TypesAtThePromptsAndATermSignalEndsItWithTheTerminalRestored)
   const std::string pane_command = "echo BEFORE-THE-PROGRAM; " + box.Command("/q") +
                                    "; echo EXIT=$? > " + Quote(exit_file) + "; stty -a > " +
                                    Quote(stty_file) + "; sleep 60";
-  ASSERT_EQ(RunShell(tmux.Tmux("new-session -d -x 80 -y 25 -s main " + Quote(pane_command)))
-                .exit_status,
-            0);
+  ASSERT_EQ(
+      RunShell(tmux.Tmux("new-session -d -x 80 -y 25 -s main " + Quote(pane_command))).exit_status,
+      0);
 
   std::string screen;
   ASSERT_TRUE(Eventually([&] {
@@ -114,7 +113,8 @@ TEST(RealTerminal, TypesAtThePromptsAndATermSignalEndsItWithTheTerminalRestored)
   EXPECT_THAT(modes, HasSubstr(" icanon"));
   EXPECT_THAT(modes, Not(HasSubstr("-icanon")));
   EXPECT_THAT(modes, Not(HasSubstr("-echo ")));
-  EXPECT_THAT(modes, HasSubstr(" isig"));
+  EXPECT_THAT(modes, HasSubstr("isig"));
+  EXPECT_THAT(modes, Not(HasSubstr("-isig")));
   EXPECT_EQ(tmux.Format("#{alternate_on}"), "0\n");
   screen = tmux.Capture();
   EXPECT_EQ(Row(screen, 1), "BEFORE-THE-PROGRAM");

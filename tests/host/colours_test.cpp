@@ -23,13 +23,13 @@ TEST(Colours, AttributesOnColourTerminals) {
     CellLook look;
   } cases[] = {
       {0x07, true, 256, Look(7, 0)},
-      {0x1E, true, 256, Look(11, 4)},        // yellow on blue: PC blue is curses 4
-      {0x6B, true, 16, Look(14, 3)},         // light cyan on brown
-      {0xEB, true, 16, Look(14, 3, false, true)},   // blinking
-      {0xEB, false, 16, Look(14, 11)},       // bright background instead
-      {0x0F, true, 8, Look(7, 0, true)},     // intensity as bold on 8 colours
-      {0xF0, false, 8, Look(0, 7, false, true)},    // bright background as blink (Linux console)
-      {0x74, true, 8, Look(1, 7)},           // red on light grey
+      {0x1E, true, 256, Look(11, 4)},              // yellow on blue: PC blue is curses 4
+      {0x6B, true, 16, Look(14, 3)},               // light cyan on brown
+      {0xEB, true, 16, Look(14, 3, false, true)},  // blinking
+      {0xEB, false, 16, Look(14, 11)},             // bright background instead
+      {0x0F, true, 8, Look(7, 0, true)},           // intensity as bold on 8 colours
+      {0xF0, false, 8, Look(0, 7, false, true)},   // bright background as blink (Linux console)
+      {0x74, true, 8, Look(1, 7)},                 // red on light grey
   };
   for (const auto& c : cases) {
     EXPECT_EQ(LookOf(c.attribute, c.blink_enabled, colour, c.terminal_colours), c.look)

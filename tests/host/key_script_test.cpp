@@ -23,14 +23,13 @@ TEST(KeyScript, CharactersAndNamedKeysBecomeTheirScanCodes) {
   EXPECT_EQ(KeyBytes("<F1><F10><F11><F12>"),
             (std::vector<Bytes>{{0x3B, 0xBB}, {0x44, 0xC4}, {0x57, 0xD7}, {0x58, 0xD8}}));
   EXPECT_EQ(KeyBytes("<Ctrl-a><Alt-X><lt>"),
-            (std::vector<Bytes>{{0x1D, 0x1E, 0x9E, 0x9D}, {0x38, 0x2D, 0xAD, 0xB8},
-                                {0x2A, 0x33, 0xB3, 0xAA}}));
+            (std::vector<Bytes>{
+                {0x1D, 0x1E, 0x9E, 0x9D}, {0x38, 0x2D, 0xAD, 0xB8}, {0x2A, 0x33, 0xB3, 0xAA}}));
 }
 
 TEST(KeyScript, GreyKeysAndBreakFollowTheKeyboard) {
   EXPECT_EQ(KeyBytes("<Left><Ctrl-Break>", pc::KeyboardKind::k101),
-            (std::vector<Bytes>{{0xE0, 0x4B, 0xE0, 0xCB},
-                                {0x1D, 0xE0, 0x46, 0xE0, 0xC6, 0x9D}}));
+            (std::vector<Bytes>{{0xE0, 0x4B, 0xE0, 0xCB}, {0x1D, 0xE0, 0x46, 0xE0, 0xC6, 0x9D}}));
   EXPECT_EQ(KeyBytes("<Left><Ctrl-Break>", pc::KeyboardKind::k84),
             (std::vector<Bytes>{{0x4B, 0xCB}, {0x1D, 0x46, 0xC6, 0x9D}}));
 }
@@ -51,12 +50,8 @@ TEST(KeyScript, ErrorsNameTheOffendingToken) {
     const char* script;
     const char* message_part;
   } cases[] = {
-      {"ab<Foo>", "<Foo>"},
-      {"<wait x>", "<wait x>"},
-      {"<wait -1>", "<wait -1>"},
-      {"abc<Enter", "byte 4"},
-      {"\xC3\xA9", "no key types"},
-      {"<F13>", "<F13>"},
+      {"ab<Foo>", "<Foo>"},    {"<wait x>", "<wait x>"},     {"<wait -1>", "<wait -1>"},
+      {"abc<Enter", "byte 4"}, {"\xC3\xA9", "no key types"}, {"<F13>", "<F13>"},
   };
   for (const auto& c : cases) {
     try {

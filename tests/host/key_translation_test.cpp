@@ -27,19 +27,19 @@ TEST(KeyTranslation, CharactersTypeTheirKeys) {
       {U'A', k101, K(0x1E, false, true)},
       {U'!', k101, K(0x02, false, true)},
       {U' ', k101, K(0x39)},
-      {U'\r', k101, K(0x1C)},             // Enter
-      {U'\t', k101, K(0x0F)},             // Tab
-      {0x7F, k101, K(0x0E)},              // Backspace as most terminals send it
-      {0x08, k101, K(0x0E)},              // Backspace as BS
-      {0x1B, k101, K(0x01)},              // Esc
-      {0x03, k101, K(0x2E, false, false, true)},   // Ctrl+C
-      {0x01, k101, K(0x1E, false, false, true)},   // Ctrl+A
-      {0x0A, k101, K(0x24, false, false, true)},   // Ctrl+J
-      {0x1C, k101, K(0x46, true, false, true)},    // Ctrl+\ = Ctrl+Break, E0h 46h
-      {0x1C, k84, K(0x46, false, false, true)},    // on an 84-key keyboard 46h
-      {0x00, k101, K(0x03, false, false, true)},   // Ctrl+2
-      {0x1D, k101, K(0x1B, false, false, true)},   // Ctrl+]
-      {U'\u00E9', k101, std::nullopt},             // no key on the PC keyboard
+      {U'\r', k101, K(0x1C)},                     // Enter
+      {U'\t', k101, K(0x0F)},                     // Tab
+      {0x7F, k101, K(0x0E)},                      // Backspace as most terminals send it
+      {0x08, k101, K(0x0E)},                      // Backspace as BS
+      {0x1B, k101, K(0x01)},                      // Esc
+      {0x03, k101, K(0x2E, false, false, true)},  // Ctrl+C
+      {0x01, k101, K(0x1E, false, false, true)},  // Ctrl+A
+      {0x0A, k101, K(0x24, false, false, true)},  // Ctrl+J
+      {0x1C, k101, K(0x46, true, false, true)},   // Ctrl+\ = Ctrl+Break, E0h 46h
+      {0x1C, k84, K(0x46, false, false, true)},   // on an 84-key keyboard 46h
+      {0x00, k101, K(0x03, false, false, true)},  // Ctrl+2
+      {0x1D, k101, K(0x1B, false, false, true)},  // Ctrl+]
+      {U'\u00E9', k101, std::nullopt},            // no key on the PC keyboard
   };
   for (const auto& c : cases) {
     EXPECT_EQ(TranslateCharacter(c.character, c.keyboard), c.key)
@@ -78,17 +78,17 @@ TEST(KeyTranslation, KeyCodesBecomeKeysWithTheirModifiers) {
       {KEY_F(10), "KEY_F(10)", k101, K(0x44)},
       {KEY_F(11), "KEY_F(11)", k101, K(0x57)},
       {KEY_F(12), "KEY_F(12)", k101, K(0x58)},
-      {KEY_F(13), "KEY_F(13)", k101, K(0x3B, false, true)},              // Shift+F1
-      {KEY_F(26), "KEY_F(26)", k101, K(0x3C, false, false, true)},       // Ctrl+F2
-      {KEY_F(37), "KEY_F(37)", k101, K(0x3B, false, true, true)},        // Ctrl+Shift+F1
+      {KEY_F(13), "KEY_F(13)", k101, K(0x3B, false, true)},                // Shift+F1
+      {KEY_F(26), "KEY_F(26)", k101, K(0x3C, false, false, true)},         // Ctrl+F2
+      {KEY_F(37), "KEY_F(37)", k101, K(0x3B, false, true, true)},          // Ctrl+Shift+F1
       {KEY_F(60), "KEY_F(60)", k101, K(0x58, false, false, false, true)},  // Alt+F12
-      {1000, "kLFT5", k101, K(0x4B, true, false, true)},                 // Ctrl+Left
-      {1001, "kRIT5", k84, K(0x4D, false, false, true)},                 // Ctrl+Right
-      {1002, "kEND5", k101, K(0x4F, true, false, true)},                 // Ctrl+End
-      {1003, "kRIT3", k101, K(0x4D, true, false, false, true)},          // Alt+Right
-      {1004, "kUP", k101, K(0x48, true, true)},                          // Shift+Up
-      {1005, "kDC6", k101, K(0x53, true, true, true)},                   // Ctrl+Shift+Del
-      {1006, "kxIN", k101, std::nullopt},                                // focus in
+      {1000, "kLFT5", k101, K(0x4B, true, false, true)},                   // Ctrl+Left
+      {1001, "kRIT5", k84, K(0x4D, false, false, true)},                   // Ctrl+Right
+      {1002, "kEND5", k101, K(0x4F, true, false, true)},                   // Ctrl+End
+      {1003, "kRIT3", k101, K(0x4D, true, false, false, true)},            // Alt+Right
+      {1004, "kUP", k101, K(0x48, true, true)},                            // Shift+Up
+      {1005, "kDC6", k101, K(0x53, true, true, true)},                     // Ctrl+Shift+Del
+      {1006, "kxIN", k101, std::nullopt},                                  // focus in
       {1007, "kLFT9", k101, std::nullopt},
       {KEY_MOUSE, "KEY_MOUSE", k101, std::nullopt},
   };

@@ -50,8 +50,8 @@ TEST(Cp437, NarrowGlyphsUseLineDrawingForBoxes) {
   const struct {
     uint8_t byte;
     char letter;
-  } boxes[] = {{0xC9, 'l'}, {0xCD, 'q'}, {0xBA, 'x'}, {0xBC, 'j'}, {0xDA, 'l'}, {0xC5, 'n'},
-               {0xDB, '0'}, {0xB1, 'a'}};
+  } boxes[] = {{0xC9, 'l'}, {0xCD, 'q'}, {0xBA, 'x'}, {0xBC, 'j'},
+               {0xDA, 'l'}, {0xC5, 'n'}, {0xDB, '0'}, {0xB1, 'a'}};
   for (const auto& box : boxes) {
     EXPECT_EQ(Cp437ToNarrow(box.byte).character, box.letter) << int{box.byte};
     EXPECT_TRUE(Cp437ToNarrow(box.byte).line_drawing);

@@ -17,8 +17,8 @@ const Bytes kB = {0x30, 0xB0};
 class ScriptedTerminalTest : public ::testing::Test {
  protected:
   void Load(std::string_view script) {
-    terminal_ = std::make_unique<ScriptedTerminal>(
-        ParseKeyScript(script, pc::KeyboardKind::k101), clock_, &transcript_);
+    terminal_ = std::make_unique<ScriptedTerminal>(ParseKeyScript(script, pc::KeyboardKind::k101),
+                                                   clock_, &transcript_);
   }
   VirtualClock clock_{pc::DosDateTime{2026, 12, 22, 9, 5, 33, 0}};
   std::ostringstream transcript_;

@@ -79,7 +79,10 @@ TEST_F(DosExec, WithoutAnExtensionComThenExeThenBatAreTried) {
 TEST_F(DosExec, ProgramsThatCannotRun) {
   Program("PLAIN.COM", "#!/bin/sh\necho never\n", false);
   Program("TEXT.COM", "just some text\n");
-  EXPECT_EQ(dos.Exec("COMMAND.COM", "/C MISSING\r").error(), DosError::kFileNotFound);
+  // The built-in processor started: it reports the missing command itself and returns.
+  EXPECT_TRUE(dos.Exec("COMMAND.COM", "/C MISSING\r").ok());
+  EXPECT_TRUE(ScreenHas("Bad command or file name\n"));
+  EXPECT_EQ(dos.LastExitStatus(), 1);
   EXPECT_EQ(dos.Exec("COMMAND.COM", "/C PLAIN\r").error(), DosError::kAccessDenied);
   EXPECT_EQ(dos.Exec("COMMAND.COM", "/C TEXT\r").error(), DosError::kInvalidFormat);
   EXPECT_EQ(dos.Exec("C:\\OTHER.COM", "/C PLAIN\r").error(), DosError::kFileNotFound);
