@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace quillbex::host {
 
@@ -14,13 +16,6 @@ std::string Cp437ToUtf8(uint8_t character);
 
 // The code page 437 byte for a code point, or -1 when the code page has no such character.
 int UnicodeToCp437(char32_t code_point);
-
-}  // namespace quillbex::host
-
-#include <optional>
-#include <string_view>
-
-namespace quillbex::host {
 
 // Decodes UTF-8 into code page 437. A character the code page lacks (or a broken sequence)
 // becomes `replacement`; with a replacement of 0 the whole conversion fails instead.

@@ -210,6 +210,16 @@ void RealTerminal::ReadKeys() {
       }
       HandleCharacter(0x1B);
       HandleCharacter(static_cast<char32_t>(next));
+    } else if (next_kind == KEY_CODE_YES && next != KEY_RESIZE) {
+      const char* name = keyname(static_cast<int>(next));
+      std::optional<pc::Keystroke> key =
+          TranslateKeyCode(static_cast<int>(next), name != nullptr ? name : "", keyboard_);
+      if (key) {
+        key->alt = true;  // some terminals send Alt with a cursor key this way
+        Push(*key);
+      } else {
+        HandleCharacter(0x1B);
+      }
     } else {
       HandleCharacter(0x1B);
       if (next_kind == KEY_CODE_YES) HandleKeyCode(static_cast<int>(next));

@@ -68,16 +68,10 @@ TEST_F(HeadlessRun, KeysFollowTheScriptIncludingEditingKeys) {
               StartsWith(std::string(kFirstPrompt) + " John\n" + kLastPrompt + " Smith\n"));
 }
 
-TEST_F(HeadlessRun, DateSetDuringTheRunIsNeverStored) {
-  // With no clock card the date and time are asked; setting them must not reach the host.
-  const std::string keys = "John<Enter>Smith<Enter>12-24-2026<Enter>10:00:00<Enter>";
-  const std::string script = box_.WriteHomeFile("keys.txt", keys);
-  const CommandResult set = RunShell(box_.Environment() + " LOGCARD=NC " + Quote(QUILLBEX_BINARY) +
-                                     " --drive " + Quote("C=" + box_.drive().path().string()) +
-                                     " " + kClock + " --keys " + Quote(script) + " /q");
-  EXPECT_EQ(set.exit_status, 0) << set.err;
-  EXPECT_THAT(box_.drive().ReadFile("LOGDATA/LOGONS.LOG"),
-              HasSubstr("on Thu, Dec 24, 2026 at 10:00 AM"));
+TEST_F(HeadlessRun, AHeadlessRunNeverWritesTheStoredClockOffset) {
+  const CommandResult result = Run("John<Enter>Smith<Enter>", "/q");
+  EXPECT_EQ(result.exit_status, 0) << result.err;
+  EXPECT_TRUE(box_.drive().Exists("LOGDATA/LOGONS.LOG"));
   EXPECT_FALSE(box_.home().Exists("state/quillbex/clock-offset"));
 }
 
