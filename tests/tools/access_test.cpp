@@ -42,11 +42,14 @@ TEST_F(AccessTest, AddListAndRemove) {
   EXPECT_THAT(result.err, HasSubstr("\"John Smith\" is not in the access list"));
   EXPECT_EQ(ReadFile("ACC.ESS"), before);
 
-  result = Run({"access", "remove", "ACC.ESS", "Ann Lee", "mary Jones"});
-  EXPECT_EQ(result.status, 1);
-  EXPECT_THAT(result.err, HasSubstr("without a line"));
-  EXPECT_EQ(ReadFile("ACC.ESS"), before);
   EXPECT_THAT(Entries(), ElementsAre("ACC.ESS"));  // no new file left behind
+
+  // The last names removed: a list that admits no one, said so.
+  result = Run({"access", "remove", "ACC.ESS", "Ann Lee", "mary Jones"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_THAT(result.err, HasSubstr("every logon ends in the lock-out"));
+  EXPECT_EQ(ReadFile("ACC.ESS"), "");
+  EXPECT_EQ(DosAttribute("ACC.ESS"), "0x7");
 }
 
 TEST_F(AccessTest, RefusesKeysTheLogonProgramCouldNeverMatch) {

@@ -31,8 +31,8 @@ std::optional<AccessList> LoadAccessList(const std::filesystem::path& file) {
     if (!key) {
       throw AdminError(kExitRefused,
                        file.string() + ": line " + std::to_string(i + 1) +
-                           " is corrupt (the logon program would delete the file and admit "
-                           "every name); the file is left as it is");
+                           " is corrupt (the logon program reports it and passes it over, so it "
+                           "admits no one); the file is left as it is");
     }
     list.keys.push_back(std::move(*key));
   }
@@ -95,18 +95,14 @@ int RunAccessRemove(const Io& io, const std::filesystem::path& file,
     kept.keys.push_back(list->keys[i]);
     kept.lines.push_back(list->lines[i]);
   }
-  if (status == kExitSuccess && kept.lines.empty()) {
-    io.Message(
-        "the access list would be left without a line, which the logon program cannot "
-        "read; delete " +
-        file.string() + " instead to admit every name");
-    status = kExitRefused;
-  }
   if (status != kExitSuccess) {
     io.Message(file.string() + " is left as it was");
     return status;
   }
   SaveAccessList(file, kept);
+  if (kept.lines.empty()) {
+    io.Warning("the access list now holds no name: every logon ends in the lock-out");
+  }
   return kExitSuccess;
 }
 
@@ -114,7 +110,7 @@ int RunAccessList(const Io& io, const std::filesystem::path& file) {
   const auto list = LoadAccessList(file);
   if (!list) throw AdminError(kExitUsage, file.string() + ": no such file");
   if (list->keys.empty()) {
-    io.Warning("the access list holds no line, which the logon program cannot read");
+    io.Warning("the access list holds no name: every logon ends in the lock-out");
   }
   for (std::size_t i = 0; i < list->keys.size(); ++i) {
     io.out << list->keys[i] << '\n';

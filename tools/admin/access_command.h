@@ -17,8 +17,8 @@ int RunAccessAdd(const Io& io, const std::filesystem::path& file,
                  const std::vector<std::string>& keys);
 
 // Removes every line holding one of the keys. A key that is not in the list refuses the whole
-// command, and so does a removal that would leave the list without a line (the logon program
-// cannot read an empty access list).
+// command. Removing the last name leaves a list that admits no one (every logon then ends in
+// the lock-out), which the command warns about.
 int RunAccessRemove(const Io& io, const std::filesystem::path& file,
                     const std::vector<std::string>& keys);
 

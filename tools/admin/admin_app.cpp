@@ -68,8 +68,8 @@ int RunAdmin(int argc, const char* const* argv, const Io& io) {
       "listed is not added again. A key that could never be matched refuses the command.");
   auto* access_remove = AddCommand(
       *access, "remove", "Remove name keys",
-      "Removes name keys. A key not in the list, or a removal that would leave no line (which "
-      "the logon program cannot read), refuses the command.");
+      "Removes name keys. A key not in the list refuses the command. A list left without names "
+      "admits no one: every logon then ends in the lock-out.");
   auto* access_list = AddCommand(*access, "list", "List the name keys",
                                  "Prints the name keys of the list, one a line, and names the "
                                  "lines that the logon program could never match.");
@@ -88,11 +88,9 @@ int RunAdmin(int argc, const char* const* argv, const Io& io) {
       "empty pass-name, one the file cannot carry and one that cannot be typed at the name "
       "prompts; warns when the first pass-name could also be typed as an ordinary first name. "
       "Put -- before pass-names that begin with -.");
-  auto* passnames_file =
-      passnames->add_option("FILE", args.file, "The pass-name file (PASS.WRD)")->required();
+  passnames->add_option("FILE", args.file, "The pass-name file (PASS.WRD)")->required();
   auto* first = passnames->add_option("FIRST", args.first, "The first pass-name");
   auto* second = passnames->add_option("SECOND", args.second, "The second pass-name");
-  (void)passnames_file;
 
   auto* log =
       AddCommand(app, "log", "Print a hidden log LOG.ON restored",

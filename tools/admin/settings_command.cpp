@@ -93,8 +93,8 @@ int RunSettingsWrite(const Io& io, const std::filesystem::path& program_file,
   for (const auto& [limit, which] :
        {std::pair{change.max_first, "first"}, std::pair{change.max_last, "last"}}) {
     if (limit == 0) {
-      io.Warning(std::string("a longest ") + which +
-                 " name of 0 characters refuses every name typed");
+      io.Warning(std::string("a longest ") + which + " name of 0 characters refuses every " +
+                 which + " name but a pass-name");
     }
   }
   ReplaceFile(

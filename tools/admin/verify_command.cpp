@@ -95,9 +95,10 @@ int RunVerify(const Io& io, const fs::path& directory) {
   io.out << agreed << (agreed == 1 ? " record agrees\n" : " records agree\n");
   if (plain_done && hidden_done && hidden.present && plain.present) return kExitSuccess;
 
-  if (!hidden.present)
-    io.out << kHiddenLogName << " is missing from " << directory.string() << '\n';
-  if (!plain.present) io.out << kPlainLogName << " is missing from " << directory.string() << '\n';
+  for (const auto& [present, name] :
+       {std::pair{hidden.present, kHiddenLogName}, std::pair{plain.present, kPlainLogName}}) {
+    if (!present) io.out << name << " is missing from " << directory.string() << '\n';
+  }
   const std::size_t record = agreed + 1;
   if (plain_done && hidden_done) return kExitRefused;
   if (first_line + kLinesPerRecord > plain_lines.size() && !plain_done) {
