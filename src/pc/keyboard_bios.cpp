@@ -20,6 +20,8 @@ std::optional<uint16_t> FirstKey(Memory& memory, bool enhanced) {
 }  // namespace
 
 uint16_t KeyboardBios::ReadKey(bool enhanced) {
+  // With the type-ahead empty the program waits for a key, even when one is typed at once.
+  if (TypeAhead(machine_.memory_).Empty()) machine_.BeginWait(WaitKind::kKey);
   for (;;) {
     machine_.ServiceInterrupts(true);
     if (const std::optional<uint16_t> key = FirstKey(machine_.memory_, enhanced)) {
@@ -32,6 +34,7 @@ uint16_t KeyboardBios::ReadKey(bool enhanced) {
 }
 
 std::optional<uint16_t> KeyboardBios::CheckKey(bool enhanced) {
+  if (TypeAhead(machine_.memory_).Empty()) machine_.BeginWait(WaitKind::kKey);
   machine_.ServiceInterrupts(true);
   if (const std::optional<uint16_t> key = FirstKey(machine_.memory_, enhanced)) {
     machine_.NoteActivity();

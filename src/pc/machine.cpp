@@ -208,7 +208,7 @@ void Machine::DeliverScanByte(uint8_t byte) {
   if (const InterruptHandler handler = GetVector(vec::kKeyboard)) handler();
 }
 
-void Machine::Halt(WaitKind kind) {
+void Machine::BeginWait(WaitKind kind) {
   State& s = *state_;
   Refresh();
   if (!s.waiting || s.wait_kind != kind) {
@@ -216,7 +216,11 @@ void Machine::Halt(WaitKind kind) {
     s.wait_kind = kind;
     terminal_.BeginWait(Snapshot(), kind);
   }
-  terminal_.WaitUntil(TickTime(s.ticks_delivered + 1), kind);
+}
+
+void Machine::Halt(WaitKind kind) {
+  BeginWait(kind);
+  terminal_.WaitUntil(TickTime(state_->ticks_delivered + 1), kind);
   ServiceInterrupts(false);
 }
 

@@ -141,6 +141,11 @@ class Machine {
   // the first halt of a new wait tells the terminal that a wait of `kind` begins.
   void Halt(WaitKind kind);
 
+  // The program begins (or goes on) waiting for `kind` without halting yet: draws the screen,
+  // and tells the terminal when this is a new wait. Halt calls it; so does a keyboard read or
+  // poll that finds the type-ahead empty, before the terminal is asked for a key.
+  void BeginWait(WaitKind kind);
+
   // Sounds the speaker for a short beep.
   void Beep();
 

@@ -4,6 +4,7 @@
 
 #include "pc/keystroke.h"
 #include "raw_machine.h"
+#include "support/test_machine.h"
 
 namespace quillbex::testing {
 namespace {
@@ -84,4 +85,24 @@ TEST(WaitsTest, ScriptedPollingEndsWhenTheScriptIsUsedUp) {
 }
 
 }  // namespace
+TEST(WaitsTest, AKeyTypedAtOnceStillFollowsTheBeginningOfAWait) {
+  // A scripted person types when the program asks: the transcript shows the screen at each
+  // read, though no time passes.
+  TestMachineOptions options;
+  options.keys = "ab";
+  TestMachine m(options);
+  pc::KeyboardBios& keyboard = m.machine().keyboard();
+  EXPECT_EQ(keyboard.ReadKey() & 0xFF, 'a');
+  EXPECT_TRUE(keyboard.CheckKey().has_value());  // b came with the poll: no second wait
+  EXPECT_EQ(keyboard.ReadKey() & 0xFF, 'b');
+  const std::string transcript = m.transcript();
+  size_t entries = 0;
+  for (size_t at = transcript.find("=== key"); at != std::string::npos;
+       at = transcript.find("=== key", at + 1)) {
+    ++entries;
+  }
+  EXPECT_EQ(entries, 2u) << transcript;
+  EXPECT_EQ(m.clock().Uptime(), milliseconds(0));
+}
+
 }  // namespace quillbex::testing
