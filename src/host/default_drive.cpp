@@ -31,15 +31,9 @@ std::filesystem::path BaseDirectory(const char* variable, const char* below_home
 }  // namespace
 
 std::vector<uint8_t> ProgramFileImage(const ProgramSettings& settings) {
-  std::vector<uint8_t> image(kProgramFileSize, 0);
-  image[204] = settings.max_first_length;
-  image[209] = settings.max_last_length;
-  image[447] = settings.min_month;
-  image[463] = settings.min_day;
-  const auto year = static_cast<uint16_t>(settings.min_year);
-  image[479] = static_cast<uint8_t>(year & 0xFF);
-  image[480] = static_cast<uint8_t>(year >> 8);
-  return image;
+  std::string bytes(kProgramFileSize, '\0');
+  logon::settings_block::Write(bytes, settings);
+  return {bytes.begin(), bytes.end()};
 }
 
 std::filesystem::path UserDataDirectory() { return BaseDirectory("XDG_DATA_HOME", ".local/share"); }

@@ -7,22 +7,18 @@
 #include <filesystem>
 #include <vector>
 
+#include "logon/settings_block.h"
+
 namespace quillbex::host {
+
+using ProgramSettings = logon::settings_block::Values;
 
 // The settings a fresh program file carries: names up to 15 and 20 letters, earliest date
 // 1 January 2025.
-struct ProgramSettings {
-  uint8_t max_first_length = 15;
-  uint8_t max_last_length = 20;
-  uint8_t min_month = 1;
-  uint8_t min_day = 1;
-  int16_t min_year = 2025;
-};
+inline constexpr ProgramSettings kDefaultProgramSettings{15, 20, 1, 1, 2025};
 
-// The program file QUILLBEX.EXE as laid out on a new drive: zero bytes with the settings block
-// (first-name limit at offset 204, last-name limit at 209, month at 447, day at 463, year as a
-// signed 16-bit little-endian number at 479-480).
-std::vector<uint8_t> ProgramFileImage(const ProgramSettings& settings = {});
+// The program file QUILLBEX.EXE as laid out on a new drive: zero bytes with the settings block.
+std::vector<uint8_t> ProgramFileImage(const ProgramSettings& settings = kDefaultProgramSettings);
 
 // $XDG_DATA_HOME (when absolute), else $HOME/.local/share; likewise $XDG_STATE_HOME and
 // $HOME/.local/state. Throws std::runtime_error when neither is known.

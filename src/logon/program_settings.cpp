@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "logon/code_locations.h"
+#include "logon/settings_block.h"
 
 namespace quillbex::logon {
 namespace {
@@ -11,11 +12,12 @@ constexpr const char* kProgramFile = "QUILLBEX.EXE";
 constexpr int16_t kLimitWhenNotFound = 10;
 
 // Positions in the program file, counted from 1 at its first byte.
-constexpr int32_t kMaxFirstLenAt = 205;
-constexpr int32_t kMaxLastLenAt = 210;
-constexpr int32_t kMinMonthAt = 448;
-constexpr int32_t kMinDayAt = 464;
-constexpr int32_t kMinYearAt = 480;  // two bytes, low byte first
+constexpr int32_t PositionOf(std::size_t offset) { return static_cast<int32_t>(offset + 1); }
+constexpr int32_t kMaxFirstLenAt = PositionOf(settings_block::kMaxFirstLen);
+constexpr int32_t kMaxLastLenAt = PositionOf(settings_block::kMaxLastLen);
+constexpr int32_t kMinMonthAt = PositionOf(settings_block::kMinMonth);
+constexpr int32_t kMinDayAt = PositionOf(settings_block::kMinDay);
+constexpr int32_t kMinYearAt = PositionOf(settings_block::kMinYear);  // low byte first
 
 bool Exists(ProgramContext& context, const Text& name) {
   return context.file_services.FileExists(dos::PathArgument(name)) == -1;

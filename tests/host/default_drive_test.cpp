@@ -47,7 +47,7 @@ TEST(DefaultDrive, ProgramFileCarriesTheSettingsBlockAndZerosElsewhere) {
     if (i == 204 || i == 209 || i == 447 || i == 463 || i == 479 || i == 480) continue;
     EXPECT_EQ(image[i], 0) << "offset " << i;
   }
-  ProgramSettings negative;
+  ProgramSettings negative = kDefaultProgramSettings;
   negative.min_year = -32768;
   EXPECT_EQ(ProgramFileImage(negative)[479], 0x00);
   EXPECT_EQ(ProgramFileImage(negative)[480], 0x80);

@@ -6,23 +6,14 @@
 
 #include "admin/admin_error.h"
 #include "admin/host_files.h"
+#include "logon/settings_block.h"
 #include "pc/host_attributes.h"
 
 namespace quillbex::admin {
 
 namespace {
 
-// Offsets from the file's first byte.
-constexpr std::size_t kMaxFirstLenOffset = 204;
-constexpr std::size_t kMaxLastLenOffset = 209;
-constexpr std::size_t kMinMonthOffset = 447;
-constexpr std::size_t kMinDayOffset = 463;
-constexpr std::size_t kMinYearOffset = 479;  // signed 16-bit, low byte first
-constexpr std::size_t kBlockEnd = kMinYearOffset + 2;
-
-uint8_t ByteAt(const std::string& data, std::size_t offset) {
-  return static_cast<uint8_t>(data[offset]);
-}
+namespace block = logon::settings_block;
 
 bool IsLeapYear(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
 
@@ -60,19 +51,18 @@ std::optional<EarliestDate> ParseEarliestDate(std::string_view text) {
 
 int RunSettingsShow(const Io& io, const std::filesystem::path& program_file) {
   const std::string data = ReadExistingFile(program_file);
-  if (data.size() < kBlockEnd) {
+  if (data.size() < block::kEnd) {
     throw AdminError(kExitRefused, program_file.string() + " holds " + std::to_string(data.size()) +
-                                       " bytes, too few for the settings block (481)");
+                                       " bytes, too few for the settings block (" +
+                                       std::to_string(block::kEnd) + ")");
   }
-  const int min_month = ByteAt(data, kMinMonthOffset);
-  const auto min_year =
-      static_cast<int16_t>(ByteAt(data, kMinYearOffset) | (ByteAt(data, kMinYearOffset + 1) << 8));
-  io.out << "MaxFirstLen " << int{ByteAt(data, kMaxFirstLenOffset)} << '\n'
-         << "MaxLastLen " << int{ByteAt(data, kMaxLastLenOffset)} << '\n'
-         << "MinMonth " << min_month << '\n'
-         << "MinDay " << int{ByteAt(data, kMinDayOffset)} << '\n'
-         << "MinYear " << min_year << '\n';
-  if (min_month == 0) {
+  const block::Values values = block::Read(data);
+  io.out << "MaxFirstLen " << int{values.max_first_length} << '\n'
+         << "MaxLastLen " << int{values.max_last_length} << '\n'
+         << "MinMonth " << int{values.min_month} << '\n'
+         << "MinDay " << int{values.min_day} << '\n'
+         << "MinYear " << values.min_year << '\n';
+  if (values.min_month == 0) {
     io.Message("no earliest date is set (MinMonth 0): the logon program takes 08-14-1990");
   }
   return kExitSuccess;
@@ -81,15 +71,16 @@ int RunSettingsShow(const Io& io, const std::filesystem::path& program_file) {
 int RunSettingsWrite(const Io& io, const std::filesystem::path& program_file,
                      const SettingsChange& change) {
   std::string data = ReadFileIfExists(program_file).value_or(std::string());
-  if (data.size() < kBlockEnd) data.resize(kBlockEnd, '\0');
-  if (change.max_first) data[kMaxFirstLenOffset] = static_cast<char>(*change.max_first);
-  if (change.max_last) data[kMaxLastLenOffset] = static_cast<char>(*change.max_last);
+  if (data.size() < block::kEnd) data.resize(block::kEnd, '\0');
+  block::Values values = block::Read(data);
+  if (change.max_first) values.max_first_length = static_cast<uint8_t>(*change.max_first);
+  if (change.max_last) values.max_last_length = static_cast<uint8_t>(*change.max_last);
   if (change.earliest) {
-    data[kMinMonthOffset] = static_cast<char>(change.earliest->month);
-    data[kMinDayOffset] = static_cast<char>(change.earliest->day);
-    data[kMinYearOffset] = static_cast<char>(change.earliest->year & 0xFF);
-    data[kMinYearOffset + 1] = static_cast<char>(change.earliest->year >> 8);
+    values.min_month = static_cast<uint8_t>(change.earliest->month);
+    values.min_day = static_cast<uint8_t>(change.earliest->day);
+    values.min_year = static_cast<int16_t>(change.earliest->year);
   }
+  block::Write(data, values);
   for (const auto& [limit, which] :
        {std::pair{change.max_first, "first"}, std::pair{change.max_last, "last"}}) {
     if (limit == 0) {
