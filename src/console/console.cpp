@@ -132,7 +132,9 @@ void Console::PrintNumber(int16_t number, bool newline) {
 
 Text Console::NumberText(int16_t number) {
   const int value = number;
-  return Text((value < 0 ? "-" : " ") + std::to_string(value < 0 ? -value : value));
+  std::string form = std::to_string(value < 0 ? -value : value);
+  form.insert(form.begin(), value < 0 ? '-' : ' ');
+  return Text(form);
 }
 
 void Console::ClearScreen() {

@@ -90,7 +90,10 @@ std::string ReadExistingFile(const fs::path& path) {
 
 void ReplaceFile(const fs::path& path, std::string_view data, const Replacement& replacement) {
   const fs::path directory = path.has_parent_path() ? path.parent_path() : fs::path(".");
-  std::string name = (directory / ("." + path.filename().string() + ".XXXXXX")).string();
+  std::string hidden_name = path.filename().string();
+  hidden_name.insert(0, 1, '.');
+  hidden_name += ".XXXXXX";
+  const std::string name = (directory / hidden_name).string();
   std::vector<char> pattern(name.begin(), name.end());
   pattern.push_back('\0');
   Descriptor file(::mkostemp(pattern.data(), O_CLOEXEC));
