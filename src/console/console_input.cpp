@@ -74,7 +74,7 @@ void Console::Pause(int32_t seconds) {
   // The key that ends the pause is not taken: it stays for the next input.
   for (;;) {
     // Without a time limit the program waits for a key: the keyboard may type the next one.
-    if (seconds == 0) machine_.ServiceInterrupts(true);
+    if (seconds == 0) machine_.ServiceInterrupts(pc::Machine::KeyDemand::kKeyPress);
     if (s.key_made || s.filter.AnyPending()) break;
     if (seconds > 0 && s.ticks >= limit) break;
     machine_.Halt(kind);

@@ -151,7 +151,8 @@ void KeystrokeFilter::Serve() {
     }
     if (!paused_) return;
     // Paused, the flow waits for the key that ends the pause.
-    machine_.ServiceInterrupts(true);
+    // The person presses a key to go on, whatever the type-ahead holds.
+    machine_.ServiceInterrupts(pc::Machine::KeyDemand::kKeyPress);
     if (pause_request_ || AnyPending()) continue;
     machine_.Halt(kPausedWait);
   }

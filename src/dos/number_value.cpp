@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -32,6 +33,29 @@ double RadixValue(std::string_view digits, int base) {
 
 // Sign, digits, point, digits, exponent (E or D, sign, digits): the longest such start of
 // `text`, handed on in a form the standard reader takes.
+// The power of ten of the first significant digit of `number` (digits, an optional point,
+// an optional "e", sign and digits), for a number with at least one non-zero digit.
+long long DecimalMagnitude(const std::string& number) {
+  const size_t e = number.find('e');
+  const std::string_view mantissa = std::string_view(number).substr(0, e);
+  const size_t point = std::min(mantissa.find('.'), mantissa.size());
+  const size_t first = mantissa.find_first_of("123456789");
+  if (first == std::string_view::npos) return 0;
+  long long magnitude = first < point ? static_cast<long long>(point - first - 1)
+                                      : -static_cast<long long>(first - point);
+  if (e != std::string::npos) {
+    std::string_view exponent = std::string_view(number).substr(e + 1);
+    const bool negative = !exponent.empty() && exponent.front() == '-';
+    if (!exponent.empty() && (exponent.front() == '-' || exponent.front() == '+')) {
+      exponent.remove_prefix(1);
+    }
+    long long value = 0;
+    for (const char c : exponent) value = std::min(value * 10 + (c - '0'), 1'000'000'000LL);
+    magnitude += negative ? -value : value;
+  }
+  return magnitude;
+}
+
 double DecimalValue(std::string_view text) {
   size_t at = 0;
   std::string number;
@@ -65,8 +89,7 @@ double DecimalValue(std::string_view text) {
   const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
   if (error == std::errc::result_out_of_range) {
     // Too large shows as infinite, too small as 0.
-    const bool large = number.find("e-") == std::string::npos;
-    value = large ? std::numeric_limits<double>::infinity() : 0.0;
+    value = DecimalMagnitude(number) > 0 ? std::numeric_limits<double>::infinity() : 0.0;
   }
   return negative ? -value : value;
 }

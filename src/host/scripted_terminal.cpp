@@ -57,9 +57,9 @@ void ScriptedTerminal::WaitUntil(pc::Clock::Duration deadline, pc::WaitKind kind
     clock_.AdvanceTo(std::min(deadline, DueTime()));
     return;
   }
-  // An untimed key waits for the program to look at the keyboard; an idle program never will,
-  // so a person at an idle machine just types it.
-  if (kind == pc::WaitKind::kIdle) release_next_ = true;
+  // An untimed key waits for the program to look at the keyboard. A program that waits for a
+  // key, or idles, gets it typed now: a person at the machine just types it.
+  if (kind != pc::WaitKind::kPause) release_next_ = true;
   clock_.AdvanceTo(deadline);
 }
 

@@ -44,7 +44,7 @@ class ScriptedTerminal : public pc::Terminal {
   VirtualClock& clock_;
   std::ostream* transcript_;
   pc::Clock::Duration last_typed_{0};
-  bool release_next_ = false;  // an idle lets the next untimed key come
+  bool release_next_ = false;  // a wait for a key or an idle lets the next untimed key come
   int beeps_ = 0;
   std::optional<pc::Frame> last_frame_;
 };

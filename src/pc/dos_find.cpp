@@ -22,8 +22,9 @@ namespace {
 constexpr size_t kStateDrive = 0;    // drive number, 1 = A:
 constexpr size_t kStatePattern = 1;  // 11 bytes, directory form
 constexpr size_t kStateMask = 12;
-constexpr size_t kStateIndex = 13;     // word: next candidate
+constexpr size_t kStateIndex = 13;     // word: next candidate, low word
 constexpr size_t kStateSearchId = 15;  // dword
+constexpr size_t kStateIndexHigh = 19;  // word: next candidate, high word
 constexpr size_t kAttribute = 21;
 constexpr size_t kTime = 22;
 constexpr size_t kDate = 24;
@@ -108,7 +109,9 @@ DosStatus DosKernel::Impl::StepSearch(uint32_t id, size_t index, const std::stri
     record[kStateDrive] = static_cast<uint8_t>(search.drive + 1);
     std::copy(pattern.begin(), pattern.end(), record.begin() + kStatePattern);
     record[kStateMask] = mask;
-    PutWord(record, kStateIndex, static_cast<uint16_t>(std::min<size_t>(i + 1, 0xFFFF)));
+    const auto next = static_cast<uint32_t>(std::min<size_t>(i + 1, 0xFFFFFFFF));
+    PutWord(record, kStateIndex, static_cast<uint16_t>(next & 0xFFFF));
+    PutWord(record, kStateIndexHigh, static_cast<uint16_t>(next >> 16));
     PutDword(record, kStateSearchId, id);
     record[kAttribute] = attributes;
     uint16_t time_word = 0;
@@ -181,7 +184,9 @@ DosStatus DosKernel::FindNext() {
     if (it == k.searches.end()) return DosError::kNoMoreFiles;
     k.CheckDriveReady(it->second.drive, false);
     const std::string pattern(record.begin() + kStatePattern, record.begin() + kStatePattern + 11);
-    return k.StepSearch(id, GetWord(record, kStateIndex), pattern, record[kStateMask]);
+    const uint32_t next =
+        GetWord(record, kStateIndex) | (uint32_t{GetWord(record, kStateIndexHigh)} << 16);
+    return k.StepSearch(id, next, pattern, record[kStateMask]);
   });
 }
 

@@ -175,7 +175,7 @@ CriticalAction Machine::RaiseCriticalError(const CriticalError& error) {
   return handler(error);
 }
 
-void Machine::ServiceInterrupts(bool wants_key) {
+void Machine::ServiceInterrupts(KeyDemand demand) {
   State& s = *state_;
   if (in_interrupt_) return;
   const uint64_t due = TicksAt(clock_.Uptime());
@@ -183,7 +183,8 @@ void Machine::ServiceInterrupts(bool wants_key) {
     ++s.ticks_delivered;
     DeliverTick();
   }
-  const bool asks = wants_key && TypeAhead(memory_).Empty();
+  const bool asks = demand == KeyDemand::kKeyPress ||
+                    (demand == KeyDemand::kTypeAhead && TypeAhead(memory_).Empty());
   for (const uint8_t byte : terminal_.TakeTypedBytes(asks)) DeliverScanByte(byte);
 }
 

@@ -133,9 +133,17 @@ class Machine {
   // Raised by the DOS kernel; with no handler set the answer is Fail.
   CriticalAction RaiseCriticalError(const CriticalError& error);
 
+  // Who looks at the keyboard while interrupts are serviced: nobody; the program through the
+  // type-ahead (a scripted person types only when it is empty); or the program waiting for a
+  // key press whatever the type-ahead holds (the pause of the keystroke filter).
+  enum class KeyDemand { kNone, kTypeAhead, kKeyPress };
+
   // Delivers what is due: timer ticks (INT 08h, then the vector 1Ch) and typed scan codes (the
-  // vector 09h, one byte at a time). `wants_key` as for Terminal::TakeTypedBytes.
-  void ServiceInterrupts(bool wants_key = false);
+  // vector 09h, one byte at a time), telling the terminal whether the program wants a key.
+  void ServiceInterrupts(KeyDemand demand = KeyDemand::kNone);
+  void ServiceInterrupts(bool wants_key) {
+    ServiceInterrupts(wants_key ? KeyDemand::kTypeAhead : KeyDemand::kNone);
+  }
 
   // The program has nothing to do until the next timer tick or key (HLT). Draws the screen;
   // the first halt of a new wait tells the terminal that a wait of `kind` begins.

@@ -347,5 +347,16 @@ TEST(PauseKey, PausedWithNoKeysLeftAHeadlessRunEnds) {
   EXPECT_TRUE(rig.console().filter().paused());
 }
 
+TEST(PauseKey, AKeyWaitingInTheTypeAheadDoesNotKeepThePauseFromItsEndingKey) {
+  // a is typed during a pause and waits in the type-ahead when Ctrl+Num Lock pauses the
+  // program; the person's next key ends that pause all the same.
+  ConsoleRig rig("<wait 1>a<wait 1><Ctrl-NumLock>xq<Enter>");
+  rig.console().Pause(3);
+  rig.console().Pause(3);
+  rig.console().ServePending();
+  EXPECT_FALSE(rig.console().filter().paused());
+  EXPECT_EQ(rig.console().ReadLine("").Bytes(), "aq");
+}
+
 }  // namespace
 }  // namespace quillbex::console

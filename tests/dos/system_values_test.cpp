@@ -134,6 +134,11 @@ TEST(NumberValueTest, Grammar) {
   }
   EXPECT_TRUE(std::isinf(NumberValue("1E999")));
   EXPECT_EQ(NumberValue("1E-999"), 0);
+  // Out of range is told by where the first significant digit stands, not by the sign of
+  // the exponent.
+  EXPECT_EQ(NumberValue(Text("0." + std::string(400, '0') + "1")), 0);
+  EXPECT_TRUE(std::isinf(NumberValue(Text(std::string(400, '9') + "E-1"))));
+  EXPECT_EQ(NumberValue(Text(std::string(400, '9') + "E-800")), 0);
 }
 
 }  // namespace

@@ -110,4 +110,28 @@ TEST_F(AccessTest, ListNamesLinesThatCanNeverMatch) {
 }
 
 }  // namespace
+TEST_F(AccessTest, EditsTheFileTheLogonProgramWouldOpen) {
+  // DOS names match without regard to case: a list kept as acc.ess is the access list.
+  ASSERT_EQ(Run({"access", "add", "acc.ess", "John Smith"}).status, 0);
+  RunResult result = Run({"access", "add", "ACC.ESS", "Jane Doe"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_THAT(Entries(), ElementsAre("acc.ess"));
+  EXPECT_EQ(Run({"access", "list", "Acc.Ess"}).out, "John Smith\nJane Doe\n");
+}
+
+TEST_F(AccessTest, NeitherListNorLogShowsThePassNames) {
+  ASSERT_EQ(Run({"passnames", "PASS.WRD", "Topsecret", "Hunterx"}).status, 0);
+  for (const std::vector<std::string>& command :
+       {std::vector<std::string>{"access", "list", "PASS.WRD"},
+        std::vector<std::string>{"log", "pass.wrd"}}) {
+    const RunResult result = Run(command);
+    EXPECT_EQ(result.status, 1) << command[0];
+    EXPECT_THAT(result.out + result.err, ::testing::Not(HasSubstr("Topsecret")));
+    EXPECT_THAT(result.err, HasSubstr("secrets"));
+  }
+  const RunResult mistyped = Run({"passnames", "PASS.WRD", "-Topsecret", "Hunterx"});
+  EXPECT_EQ(mistyped.status, 2);
+  EXPECT_THAT(mistyped.out + mistyped.err, ::testing::Not(HasSubstr("Topsecret")));
+}
+
 }  // namespace quillbex::admin::testing

@@ -1,19 +1,33 @@
 #include "admin/admin_app.h"
 
 #include <CLI/CLI.hpp>
+#include <cctype>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "admin/access_command.h"
 #include "admin/admin_error.h"
+#include "admin/host_files.h"
 #include "admin/line_commands.h"
 #include "admin/passnames_command.h"
 #include "admin/settings_command.h"
 #include "admin/verify_command.h"
 
 namespace quillbex::admin {
-
 namespace {
+
+// The pass-names are secrets: no command but passnames opens their file, and that one never
+// shows them.
+void RefuseToShowPassNames(const std::filesystem::path& file) {
+  std::string name = file.filename().string();
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (name == "PASS.WRD") {
+    throw AdminError(kExitRefused, file.string() +
+                                       " is the pass-name file: its lines are secrets and this "
+                                       "command does not show them (use passnames to replace it)");
+  }
+}
 
 constexpr const char* kExitFooter =
     "Exit status: 0 success, 1 refused (nothing written), corrupt file or logs that differ, "
@@ -127,10 +141,20 @@ int RunAdmin(int argc, const char* const* argv, const Io& io) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
+    // The words given to passnames may be pass-names: a usage error there repeats none of them.
+    if (error.get_exit_code() != 0 && passnames->parsed()) {
+      io.Message(
+          "passnames: wrong arguments (not repeated here, since they may hold "
+          "pass-names); see quillbex-admin passnames --help");
+      return kExitUsage;
+    }
     return app.exit(error, io.out, io.err) == 0 ? kExitSuccess : kExitUsage;
   }
 
   try {
+    // FILE names a DOS file: found as the logon program would find it.
+    if (!verify->parsed() && !args.file.empty()) args.file = ResolveDosFile(args.file).string();
+    if (log->parsed() || access->parsed()) RefuseToShowPassNames(args.file);
     if (protect->parsed()) return RunProtect(io);
     if (restore->parsed()) return RunRestore(io);
     if (access_add->parsed()) return RunAccessAdd(io, args.file, args.keys);

@@ -100,6 +100,14 @@ void ReplaceFile(const fs::path& path, std::string_view data, const Replacement&
   if (file.Get() < 0) Fail(path, "cannot create a new file beside it", errno);
   const fs::path temporary(pattern.data());
   try {
+    // The old file's owner keeps it: a list edited by root must stay readable by the account
+    // the logon program runs as. Without the right to give it away, the new file is ours.
+    struct stat old {};
+    if (::stat(path.c_str(), &old) == 0) {
+      if (::fchown(file.Get(), old.st_uid, old.st_gid) != 0 && errno != EPERM) {
+        Fail(path, "cannot keep its owner", errno);
+      }
+    }
     if (::fchmod(file.Get(), replacement.mode) != 0) Fail(path, "cannot set its mode", errno);
     WriteAll(file.Get(), data, path);
     if (::fsync(file.Get()) != 0) Fail(path, "cannot sync", errno);
@@ -125,6 +133,18 @@ mode_t ModeToKeep(const fs::path& path) {
   const mode_t mask = ::umask(0);
   ::umask(mask);
   return 0666 & ~mask;
+}
+
+fs::path ResolveDosFile(const fs::path& path) {
+  std::error_code error;
+  if (fs::is_symlink(path, error)) {
+    fs::path target = fs::canonical(path, error);
+    if (!error) return target;
+  }
+  if (fs::exists(path, error)) return path;
+  const fs::path directory = path.has_parent_path() ? path.parent_path() : fs::path(".");
+  if (!fs::is_directory(directory, error)) return path;
+  return FindDosName(directory, path.filename().string()).value_or(path);
 }
 
 std::optional<fs::path> FindDosName(const fs::path& directory, std::string_view dos_name) {

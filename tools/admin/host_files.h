@@ -31,13 +31,20 @@ struct Replacement {
 };
 
 // Replaces the file whole: the data goes to a new file in the same directory, which gets the
-// mode and attributes, is synced and then renamed over the old one, so an interrupted run
-// leaves either the old file or the new one.
+// mode, the old file's owner and group (where this account may give them) and the attributes,
+// is synced and then renamed over the old one, so an interrupted run leaves either the old
+// file or the new one.
 void ReplaceFile(const std::filesystem::path& path, std::string_view data,
                  const Replacement& replacement);
 
 // The permission bits of an existing file, or those a new file would get under the umask.
 mode_t ModeToKeep(const std::filesystem::path& path);
+
+// The host file that the DOS name in `path` stands for, as the logon program would open it:
+// the file itself when it exists (behind a symbolic link, the file the link points to),
+// else the directory's entry whose name matches without regard to case, else `path` as given
+// (a file still to be made).
+std::filesystem::path ResolveDosFile(const std::filesystem::path& path);
 
 // The entry of the directory whose name equals `dos_name` without regard to ASCII case, as
 // DOS matches names; std::nullopt when none does. Two entries that both match are an error.
