@@ -84,9 +84,10 @@ DosResult<DosKernel::Handle> DosKernel::Create(std::string_view path, uint8_t at
     }
     if (fd < 0) return k.HostError(errno, location.drive, true, DosError::kPathNotFound);
     DescriptorGuard guard(fd);
-    // A file written by DOS carries the archive bit.
-    const std::error_code stored = WriteHostAttributes(
-        host, static_cast<uint8_t>((attributes & kStorableAttributes) | attr::kArchive));
+    // The file gets the attributes asked for. The archive bit is not kept up by this DOS: no
+    // backup program runs on the machine, and a log the system creates stays at attributes 0.
+    const std::error_code stored =
+        WriteHostAttributes(host, static_cast<uint8_t>(attributes & kStorableAttributes));
     if (stored) {
       if (is_new) unlink(host.c_str());
       return k.HostError(stored.value(), location.drive, true, DosError::kAccessDenied);
@@ -147,12 +148,6 @@ DosStatus DosKernel::Close(Handle handle) {
   k.Enter();
   OpenFile* file = k.FileOf(handle);
   if (file == nullptr) return DosError::kInvalidHandle;
-  if (file->written) {
-    // DOS marks a changed file for backup; a failure here loses nothing the program wrote.
-    if (auto stored = ReadHostAttributes(file->host); stored && !(*stored & attr::kArchive)) {
-      WriteHostAttributes(file->host, static_cast<uint8_t>(*stored | attr::kArchive));
-    }
-  }
   close(file->fd);
   k.handles[handle].reset();
   return DosStatus::Ok();

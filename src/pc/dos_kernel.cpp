@@ -218,7 +218,7 @@ std::optional<std::filesystem::path> DosKernel::Impl::CurrentHostDirectory() con
 uint8_t DosKernel::Impl::StoredAttributes(const HostEntry& entry) const {
   const bool directory = S_ISDIR(entry.info.st_mode);
   const std::optional<uint8_t> stored = ReadHostAttributes(entry.path);
-  uint8_t value = stored.value_or(directory ? 0 : attr::kArchive);
+  uint8_t value = stored.value_or(0);  // a host file DOS never touched is a normal file
   value &= static_cast<uint8_t>(~(attr::kDirectory | attr::kVolume));
   if (directory) value |= attr::kDirectory;
   return value;

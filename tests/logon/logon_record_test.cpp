@@ -30,7 +30,7 @@ TEST(LogonRecordTest, TheFirstRecordedLogonCreatesBothLogs) {
   EXPECT_EQ(machine.drive_c().ReadFile(kHiddenLog).substr(0, 11),
             "\x6D\x4D\x24\x9D\xAD\x4D\xED\xAD\xD5\r\n");
   EXPECT_EQ(Attributes(machine, kHiddenLog), 7);
-  EXPECT_EQ(Attributes(machine, kPlainLog).value_or(0) & 7, 0);
+  EXPECT_EQ(Attributes(machine, kPlainLog), 0);
 }
 
 TEST(LogonRecordTest, EachLogonAddsExactlyItsTwoLinesToEachLog) {

@@ -82,13 +82,13 @@ TEST_F(DosFiles, OpenModesAndTheirErrors) {
   EXPECT_EQ(dos.Open("", OpenAccess::kRead).error(), DosError::kFileNotFound);
 }
 
-TEST_F(DosFiles, CreateTruncatesAndStoresAttributesWithArchive) {
+TEST_F(DosFiles, CreateTruncatesAndStoresTheAttributesAskedFor) {
   c.WriteFile("OLD.TXT", "previous content");
   auto handle = dos.Create("OLD.TXT", attr::kHidden);
   ASSERT_TRUE(handle.ok());
   dos.Close(*handle);
   EXPECT_EQ(c.ReadFile("OLD.TXT"), "");
-  EXPECT_EQ(*dos.GetAttributes("OLD.TXT"), attr::kHidden | attr::kArchive);
+  EXPECT_EQ(*dos.GetAttributes("OLD.TXT"), attr::kHidden);
   EXPECT_EQ(dos.Create("SUBDIR", attr::kDirectory).error(), DosError::kAccessDenied);
   c.WriteFile("SUB/X", "");
   EXPECT_EQ(dos.Create("SUB", 0).error(), DosError::kAccessDenied);
@@ -126,7 +126,7 @@ TEST_F(DosFiles, AtMostTwentyHandlesIncludingTheStandardFive) {
 TEST_F(DosFiles, AttributesRoundTripThroughTheHostXattr) {
   c.WriteFile("LOG.ON", "x");
   c.WriteFile("DIR/X", "");
-  EXPECT_EQ(*dos.GetAttributes("LOG.ON"), attr::kArchive);  // nothing stored yet
+  EXPECT_EQ(*dos.GetAttributes("LOG.ON"), 0);  // nothing stored yet: a normal file
   EXPECT_EQ(*dos.GetAttributes("DIR"), attr::kDirectory);
 
   ASSERT_TRUE(dos.SetAttributes("log.on", 7).ok());
@@ -157,14 +157,14 @@ TEST_F(DosFiles, AttributesRoundTripThroughTheHostXattr) {
   EXPECT_EQ(dos.GetAttributes("MISSING.TXT").error(), DosError::kFileNotFound);
 }
 
-TEST_F(DosFiles, WritingAChangedFileSetsItsArchiveBitAgain) {
+TEST_F(DosFiles, WritingAFileLeavesItsAttributes) {
   c.WriteFile("LOG.ON", "");
   ASSERT_TRUE(dos.SetAttributes("LOG.ON", 0).ok());
   auto handle = dos.Open("LOG.ON", OpenAccess::kWrite);
   ASSERT_TRUE(handle.ok());
   dos.Write(*handle, Bytes("line"));
   dos.Close(*handle);
-  EXPECT_EQ(*dos.GetAttributes("LOG.ON"), attr::kArchive);
+  EXPECT_EQ(*dos.GetAttributes("LOG.ON"), 0);
 }
 
 TEST_F(DosFiles, DeleteTakesOneNamedFile) {
