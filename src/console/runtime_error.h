@@ -27,7 +27,7 @@ inline constexpr int kDirectoryFull = 67;
 inline constexpr int kDeviceUnavailable = 68;
 inline constexpr int kPermissionDenied = 70;  // write-protected
 inline constexpr int kDiskNotReady = 71;
-inline constexpr int kUnknownMedia = 72;      // disk media error
+inline constexpr int kUnknownMedia = 72;  // disk media error
 inline constexpr int kPathFileAccess = 75;
 inline constexpr int kPathNotFound = 76;
 }  // namespace err

@@ -37,9 +37,9 @@ class Text {
   // Code of the first byte; the empty text is error 5.
   uint8_t FirstCode() const;
 
-  static Text Blanks(int n);                  // n < 0 is error 5
-  static Text Repeat(int n, uint8_t code);    // n < 0 is error 5
-  static Text FromCode(int code);             // 0-255 only, else error 5
+  static Text Blanks(int n);                // n < 0 is error 5
+  static Text Repeat(int n, uint8_t code);  // n < 0 is error 5
+  static Text FromCode(int code);           // 0-255 only, else error 5
 
   Text& operator+=(const Text& other);
   friend Text operator+(Text a, const Text& b) { return a += b; }

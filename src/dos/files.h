@@ -16,12 +16,12 @@ namespace quillbex::dos {
 using console::Text;
 
 enum class FileMode {
-  kInput,   // read-only, line by line; a missing file is error 53
+  kInput,           // read-only, line by line; a missing file is error 53
   kProtectedInput,  // as kInput, for a file of protected lines (ReadProtectedLine)
-  kAppend,  // created when missing; writing starts at the end, or at a 0x1A mark in the last
-            // 128 bytes, where the file is cut
+  kAppend,       // created when missing; writing starts at the end, or at a 0x1A mark in the last
+                 // 128 bytes, where the file is cut
   kAppendAtEnd,  // as kAppend, but always at the physical end: no byte is ever cut
-  kBinary,  // read-write, falling back to write-only, then read-only; created when missing
+  kBinary,       // read-write, falling back to write-only, then read-only; created when missing
 };
 
 class Files {
@@ -38,9 +38,9 @@ class Files {
   // Up to CR (a LF right after it is taken too); zero bytes dropped; 0x1A or the physical end
   // ends the data. No data left is error 62.
   Text ReadFileLine(int number);
-  // A protected file's line (a file opened with kProtectedInput): ends only at the two bytes CR LF and keeps every other byte; a
-  // last line without CR LF counts; the physical end ends the data, and a 0x1A that is the
-  // file's very last byte is dropped. No data left is error 62.
+  // A protected file's line (a file opened with kProtectedInput): ends only at the two bytes CR LF
+  // and keeps every other byte; a last line without CR LF counts; the physical end ends the data,
+  // and a 0x1A that is the file's very last byte is dropped. No data left is error 62.
   Text ReadProtectedLine(int number);
   // -1 when the next read would find no byte before the end or a 0x1A (for a file opened with
   // kProtectedInput: no byte before the physical end, a final lone 0x1A not counted), else 0.
@@ -48,7 +48,7 @@ class Files {
   void WriteFileLine(int number, const Text& text);  // the text, then CR LF
   void SeekFile(int number, int32_t position);       // position counted from 1
   Text ReadFileBytes(int number, int count);
-  int16_t ReadFileInteger(int number);               // two bytes, low byte first
+  int16_t ReadFileInteger(int number);  // two bytes, low byte first
   // Deletes every normal or read-only match (wildcards allowed): none is error 53, an open
   // match 55, a refused deletion 75.
   void DeleteFiles(const Text& name);

@@ -22,7 +22,7 @@ struct OpenFileEntry {
   // Read-ahead of an input file: bytes taken from DOS but not yet given out.
   std::vector<uint8_t> ahead;
   size_t next = 0;
-  bool physical_end = false;     // DOS has nothing more to give
+  bool physical_end = false;  // DOS has nothing more to give
 };
 
 struct Files::State {

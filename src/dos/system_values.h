@@ -24,9 +24,9 @@ Text EnvValue(pc::Machine& machine, const Text& name);
 // The command line after the program name: leading blanks removed, a-z made A-Z.
 Text CommandTail(pc::Machine& machine);
 
-Text SystemDate(pc::Machine& machine);                  // mm-dd-yyyy
+Text SystemDate(pc::Machine& machine);                       // mm-dd-yyyy
 void SetSystemDate(pc::Machine& machine, const Text& date);  // m-d-y forms; refused is error 5
-Text SystemTime(pc::Machine& machine);                  // hh:mm:ss, never hour 24
+Text SystemTime(pc::Machine& machine);                       // hh:mm:ss, never hour 24
 
 // Blanks, tabs, LF and CR ignored; sign, digits, point, exponent (E or D); &H and &O forms.
 double NumberValue(const Text& text);

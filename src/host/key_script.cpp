@@ -37,9 +37,9 @@ bool NamedKey(const std::string& name, const std::string& original, pc::Keyboard
     return true;
   };
   static const std::map<std::string, uint8_t> kGrey = {
-      {"del", scan::kDelete}, {"ins", scan::kInsert},   {"left", scan::kLeft},
-      {"right", scan::kRight}, {"up", scan::kUp},       {"down", scan::kDown},
-      {"home", scan::kHome},  {"end", scan::kEnd},      {"pgup", scan::kPageUp},
+      {"del", scan::kDelete},    {"ins", scan::kInsert},   {"left", scan::kLeft},
+      {"right", scan::kRight},   {"up", scan::kUp},        {"down", scan::kDown},
+      {"home", scan::kHome},     {"end", scan::kEnd},      {"pgup", scan::kPageUp},
       {"pgdn", scan::kPageDown}, {"insert", scan::kInsert}};
   if (auto it = kGrey.find(name); it != kGrey.end()) return grey(it->second);
   if (name == "enter") return plain(scan::kEnter);

@@ -8,9 +8,12 @@ namespace quillbex::host {
 
 const char* WaitKindName(pc::WaitKind kind) {
   switch (kind) {
-    case pc::WaitKind::kPause: return "pause";
-    case pc::WaitKind::kKey: return "key";
-    case pc::WaitKind::kIdle: return "idle";
+    case pc::WaitKind::kPause:
+      return "pause";
+    case pc::WaitKind::kKey:
+      return "key";
+    case pc::WaitKind::kIdle:
+      return "idle";
   }
   return "idle";
 }

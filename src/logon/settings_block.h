@@ -11,11 +11,11 @@
 
 namespace quillbex::logon::settings_block {
 
-inline constexpr std::size_t kMaxFirstLen = 204;  // one unsigned byte
-inline constexpr std::size_t kMaxLastLen = 209;   // one unsigned byte
-inline constexpr std::size_t kMinMonth = 447;     // one unsigned byte; 0: no earliest date set
-inline constexpr std::size_t kMinDay = 463;       // one unsigned byte
-inline constexpr std::size_t kMinYear = 479;      // signed 16-bit, low byte first
+inline constexpr std::size_t kMaxFirstLen = 204;   // one unsigned byte
+inline constexpr std::size_t kMaxLastLen = 209;    // one unsigned byte
+inline constexpr std::size_t kMinMonth = 447;      // one unsigned byte; 0: no earliest date set
+inline constexpr std::size_t kMinDay = 463;        // one unsigned byte
+inline constexpr std::size_t kMinYear = 479;       // signed 16-bit, low byte first
 inline constexpr std::size_t kEnd = kMinYear + 2;  // a program file holds at least this much
 
 struct Values {

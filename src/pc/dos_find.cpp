@@ -22,8 +22,8 @@ namespace {
 constexpr size_t kStateDrive = 0;    // drive number, 1 = A:
 constexpr size_t kStatePattern = 1;  // 11 bytes, directory form
 constexpr size_t kStateMask = 12;
-constexpr size_t kStateIndex = 13;     // word: next candidate, low word
-constexpr size_t kStateSearchId = 15;  // dword
+constexpr size_t kStateIndex = 13;      // word: next candidate, low word
+constexpr size_t kStateSearchId = 15;   // dword
 constexpr size_t kStateIndexHigh = 19;  // word: next candidate, high word
 constexpr size_t kAttribute = 21;
 constexpr size_t kTime = 22;

@@ -19,9 +19,18 @@
 
 namespace quillbex::pc {
 
-enum class MachineClass { kXt, kAt };  // XT: port 61h bit 7 holds the keyboard off
-enum class KeyboardKind { k84, k101 };   // k101 sets 0040:0096 bit 4; Ctrl+Break is E0h 46h
-enum class AdapterKind { kVga, kMcga, kEga, kCga, kMda, kHercules, kHerculesPlus, kHerculesInColor };
+enum class MachineClass { kXt, kAt };   // XT: port 61h bit 7 holds the keyboard off
+enum class KeyboardKind { k84, k101 };  // k101 sets 0040:0096 bit 4; Ctrl+Break is E0h 46h
+enum class AdapterKind {
+  kVga,
+  kMcga,
+  kEga,
+  kCga,
+  kMda,
+  kHercules,
+  kHerculesPlus,
+  kHerculesInColor
+};
 
 struct MachineConfig {
   MachineClass machine_class = MachineClass::kXt;

@@ -35,12 +35,12 @@ class Memory {
 // Segments and BIOS data area offsets (segment 0040h) that the system and the BIOS use.
 namespace bda {
 inline constexpr uint16_t kSegment = 0x0040;
-inline constexpr uint16_t kEquipmentWord = 0x10;    // bits 4-5: 30h = monochrome initial video
-inline constexpr uint16_t kKeyboardFlags = 0x17;    // shift and lock states
-inline constexpr uint16_t kKeyboardFlags2 = 0x18;   // keys held (bit 3: paused)
-inline constexpr uint16_t kBufferHead = 0x1A;       // offset within segment 0040h
+inline constexpr uint16_t kEquipmentWord = 0x10;   // bits 4-5: 30h = monochrome initial video
+inline constexpr uint16_t kKeyboardFlags = 0x17;   // shift and lock states
+inline constexpr uint16_t kKeyboardFlags2 = 0x18;  // keys held (bit 3: paused)
+inline constexpr uint16_t kBufferHead = 0x1A;      // offset within segment 0040h
 inline constexpr uint16_t kBufferTail = 0x1C;
-inline constexpr uint16_t kBufferStart = 0x1E;      // 16 words, 15 keys usable
+inline constexpr uint16_t kBufferStart = 0x1E;  // 16 words, 15 keys usable
 inline constexpr uint16_t kBufferEnd = 0x3E;
 inline constexpr uint16_t kVideoMode = 0x49;
 inline constexpr uint16_t kColumns = 0x4A;          // word
@@ -48,15 +48,16 @@ inline constexpr uint16_t kPageSize = 0x4C;         // word
 inline constexpr uint16_t kCursorPositions = 0x50;  // 8 words, page 0 first: column, then row
 inline constexpr uint16_t kCursorShape = 0x60;      // word: end line, start line
 inline constexpr uint16_t kActivePage = 0x62;
-inline constexpr uint16_t kCrtBasePort = 0x63;      // word: 3B4h or 3D4h
-inline constexpr uint16_t kTickCount = 0x6C;        // dword
+inline constexpr uint16_t kCrtBasePort = 0x63;  // word: 3B4h or 3D4h
+inline constexpr uint16_t kTickCount = 0x6C;    // dword
 inline constexpr uint16_t kMidnightFlag = 0x70;
-inline constexpr uint16_t kBreakFlag = 0x71;        // bit 7 set by Ctrl+Break
+inline constexpr uint16_t kBreakFlag = 0x71;  // bit 7 set by Ctrl+Break
 inline constexpr uint16_t kRowsMinusOne = 0x84;
-inline constexpr uint16_t kCharHeight = 0x85;       // word
+inline constexpr uint16_t kCharHeight = 0x85;  // word
 inline constexpr uint16_t kEgaInfo = 0x87;
 inline constexpr uint16_t kEgaSwitches = 0x88;
-inline constexpr uint16_t kKeyboardStatus = 0x96;   // bit 4: 101/102-key keyboard; bit 1: last code E0h
+inline constexpr uint16_t kKeyboardStatus =
+    0x96;  // bit 4: 101/102-key keyboard; bit 1: last code E0h
 inline constexpr uint16_t kLeds = 0x97;
 }  // namespace bda
 

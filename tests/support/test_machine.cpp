@@ -16,7 +16,8 @@ TempDir::TempDir() {
   if (const char* dir = std::getenv("QUILLBEX_TEST_TMPDIR")) base = dir;
   std::filesystem::create_directories(base);
   std::string pattern = (base / "drive-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed in " + base.string());
+  if (mkdtemp(pattern.data()) == nullptr)
+    throw std::runtime_error("mkdtemp failed in " + base.string());
   path_ = pattern;
 }
 
@@ -43,8 +44,7 @@ bool TempDir::Exists(const std::string& relative) const {
   return std::filesystem::exists(path_ / relative);
 }
 
-TestMachine::TestMachine(TestMachineOptions options)
-    : clock_(options.clock) {
+TestMachine::TestMachine(TestMachineOptions options) : clock_(options.clock) {
   terminal_ = std::make_unique<host::ScriptedTerminal>(
       host::ParseKeyScript(options.keys, options.machine.keyboard), clock_, &transcript_);
   pc::DosConfig dos;
