@@ -34,7 +34,14 @@ void InstallTerminationHandlers() {
   action.sa_handler = NoteTermination;
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;  // no SA_RESTART: a blocking call returns with EINTR
-  for (int signal_number : {SIGHUP, SIGTERM, SIGINT}) sigaction(signal_number, &action, nullptr);
+  for (int signal_number : {SIGHUP, SIGTERM}) sigaction(signal_number, &action, nullptr);
+  // Only a hang-up or a TERM ends the logon recorder: the keyboard's signals are off in the
+  // raw terminal, and an INT or QUIT sent from elsewhere is ignored as well. (Commands the
+  // program runs get every signal back at its default.)
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  for (int signal_number : {SIGINT, SIGQUIT}) sigaction(signal_number, &ignore, nullptr);
 }
 
 int PendingTerminationSignal() { return pending_signal; }

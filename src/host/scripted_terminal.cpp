@@ -61,8 +61,12 @@ void ScriptedTerminal::WaitUntil(pc::Clock::Duration deadline, pc::WaitKind kind
     return;
   }
   // An untimed key waits for the program to look at the keyboard. A program that waits for a
-  // key, or idles, gets it typed now: a person at the machine just types it.
-  if (kind != pc::WaitKind::kPause) release_next_ = true;
+  // key, or idles, gets it typed now, without time passing: a person at the machine just
+  // types it.
+  if (kind != pc::WaitKind::kPause) {
+    release_next_ = true;
+    return;
+  }
   clock_.AdvanceTo(deadline);
 }
 

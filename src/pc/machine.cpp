@@ -1,6 +1,7 @@
 #include "pc/machine.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "pc/machine_state.h"
 #include "pc/type_ahead.h"
@@ -221,7 +222,12 @@ void Machine::BeginWait(WaitKind kind) {
 
 void Machine::Halt(WaitKind kind) {
   BeginWait(kind);
-  terminal_.WaitUntil(TickTime(state_->ticks_delivered + 1), kind);
+  // An idle program waits for nothing but a key: the terminal may sleep until one comes (or a
+  // minute passes), and the ticks that fell due meanwhile are delivered on waking.
+  constexpr Clock::Duration kIdleWait = std::chrono::seconds(60);
+  const Clock::Duration deadline =
+      kind == WaitKind::kIdle ? clock_.Uptime() + kIdleWait : TickTime(state_->ticks_delivered + 1);
+  terminal_.WaitUntil(deadline, kind);
   ServiceInterrupts(false);
 }
 

@@ -89,6 +89,18 @@ TEST_F(LineCommandsTest, LogShowsEveryRecordAlsoWithCarriageReturnsInside) {
   EXPECT_EQ(result.out, lines[0] + "\n" + lines[1] + "\n" + lines[2] + "\n" + lines[3] + "\n");
 }
 
+TEST_F(LineCommandsTest, LogKeepsANameLineWhoseProtectedFormHoldsCrLf) {
+  // A first pass-name is logged unchecked; this one protects to bytes with CR LF inside.
+  ASSERT_NE(protect::ProtectLine("JDXSD/ E").find("\r\n"), std::string::npos);
+  const std::vector<std::string> lines{
+      "JDXSD/ E", "      accessed the computer on Tue, Aug 14, 1990 at  9:05 AM", "ANN LEE",
+      "      accessed the computer on Wed, Aug 15, 1990 at 12:30 PM"};
+  WriteFile("LOG.ON", ProtectedFile(lines));
+  const RunResult result = Run({"log", "LOG.ON"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, lines[0] + "\n" + lines[1] + "\n" + lines[2] + "\n" + lines[3] + "\n");
+}
+
 TEST_F(LineCommandsTest, LogNamesACorruptLineAndAMissingFile) {
   WriteFile("LOG.ON", ProtectedFile({"JOHN SMITH", "accessed"}) + "\xFE\r\n");
   const RunResult corrupt = Run({"log", "LOG.ON"});
