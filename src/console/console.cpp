@@ -4,11 +4,10 @@
 
 #include "console/console_state.h"
 #include "console/keyboard_control.h"
+#include "pc/ports.h"
 
 namespace quillbex::console {
 namespace {
-
-constexpr uint16_t kKeyboardDataPort = 0x60;
 
 int CriticalErrorNumber(pc::CriticalErrorCode code) {
   switch (code) {
@@ -90,7 +89,7 @@ void Console::InstallHooks() {
   State* state = state_.get();
   machine_.SetVector(pc::vec::kKeyboard, [state] {
     // Any make code ends a pause, modifiers alone included.
-    if (state->machine.In(kKeyboardDataPort) < 0x80) state->key_made = true;
+    if (state->machine.In(pc::port::kKeyboardData) < 0x80) state->key_made = true;
     state->filter.OnKeyboardInterrupt(state->keyboard_before);
   });
   machine_.SetVector(pc::vec::kUserTimer, [state] {

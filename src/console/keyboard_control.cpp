@@ -4,14 +4,15 @@
 
 #include "console/console.h"
 #include "pc/machine.h"
+#include "pc/ports.h"
 
 namespace quillbex::console {
 namespace {
 
-constexpr uint16_t kKeyboardDataPort = 0x60;
-constexpr uint16_t kSystemControlPort = 0x61;
-constexpr uint16_t kInterruptControllerPort = 0x20;
-constexpr uint8_t kEndOfInterrupt = 0x20;
+using pc::port::kEndOfInterrupt;
+using pc::port::kInterruptController;
+using pc::port::kKeyboardData;
+using pc::port::kSystemControl;
 
 constexpr uint8_t kShiftBits = 0x03;
 constexpr uint8_t kCtrlBit = 0x04;
@@ -73,14 +74,14 @@ bool KeystrokeFilter::AnyPending() const {
 void KeystrokeFilter::Swallow() {
   // Acknowledge the byte the way the BIOS handler would (pulse bit 7 of port 61h), then end
   // the interrupt; the BIOS handler never sees the keystroke.
-  const uint8_t control = machine_.In(kSystemControlPort);
-  machine_.Out(kSystemControlPort, static_cast<uint8_t>(control | 0x80));
-  machine_.Out(kSystemControlPort, control);
-  machine_.Out(kInterruptControllerPort, kEndOfInterrupt);
+  const uint8_t control = machine_.In(kSystemControl);
+  machine_.Out(kSystemControl, static_cast<uint8_t>(control | pc::port::kKeyboardClear));
+  machine_.Out(kSystemControl, control);
+  machine_.Out(kInterruptController, kEndOfInterrupt);
 }
 
 void KeystrokeFilter::OnKeyboardInterrupt(const std::function<void()>& bios) {
-  const uint8_t byte = machine_.In(kKeyboardDataPort);
+  const uint8_t byte = machine_.In(kKeyboardData);
   if (byte == 0xE0 || byte == 0xE1) {
     prefix_ = true;
     if (bios) bios();
@@ -172,8 +173,8 @@ void SetCapsLock(pc::Machine& machine, int16_t mode) {
 }
 
 void SetKeyboardEnable(pc::Machine& machine, int16_t mode) {
-  if (mode == 2) machine.Out(kSystemControlPort, 0xCC);
-  if (mode == 1) machine.Out(kSystemControlPort, 0x4C);
+  if (mode == 2) machine.Out(kSystemControl, 0xCC);
+  if (mode == 1) machine.Out(kSystemControl, 0x4C);
 }
 
 int16_t EnhancedKeyboard(pc::Machine& machine) {

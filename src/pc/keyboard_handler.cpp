@@ -3,6 +3,7 @@
 #include "pc/key_codes.h"
 #include "pc/keystroke.h"
 #include "pc/machine.h"
+#include "pc/ports.h"
 #include "pc/type_ahead.h"
 
 namespace quillbex::pc {
@@ -41,17 +42,17 @@ void BiosKeyboardHandler::SetBda(uint16_t offset, uint8_t value) {
 }
 
 void BiosKeyboardHandler::operator()() {
-  const uint8_t byte = machine_.In(0x60);
+  const uint8_t byte = machine_.In(port::kKeyboardData);
   if (machine_.config().machine_class == MachineClass::kXt) {
     // Acknowledge: pulse port 61h bit 7 to clear the keyboard shift register.
-    const uint8_t control = machine_.In(0x61);
-    machine_.Out(0x61, static_cast<uint8_t>(control | 0x80));
-    machine_.Out(0x61, control);
+    const uint8_t control = machine_.In(port::kSystemControl);
+    machine_.Out(port::kSystemControl, static_cast<uint8_t>(control | port::kKeyboardClear));
+    machine_.Out(port::kSystemControl, control);
   }
   Process(byte);
   const uint8_t locks = static_cast<uint8_t>((Bda(bda::kKeyboardFlags) >> 4) & 0x07);
   SetBda(bda::kLeds, static_cast<uint8_t>((Bda(bda::kLeds) & 0xF8) | locks));
-  machine_.Out(0x20, 0x20);
+  machine_.Out(port::kInterruptController, port::kEndOfInterrupt);
 }
 
 void BiosKeyboardHandler::Process(uint8_t byte) {

@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "pc/machine_state.h"
+#include "pc/ports.h"
 #include "pc/type_ahead.h"
 #include "pc/video_state.h"
 
@@ -39,7 +40,7 @@ class FlagScope {
   bool saved_;
 };
 
-constexpr uint8_t kKeyboardHeldOff = 0x80;  // port 61h bit 7 on an XT
+constexpr uint8_t kKeyboardHeldOff = port::kKeyboardClear;  // port 61h bit 7 on an XT
 
 }  // namespace
 
@@ -108,13 +109,15 @@ uint8_t Machine::In(uint16_t port) {
   ServiceInterrupts();
   State& s = *state_;
   const uint16_t crt_base = memory_.ReadWord(bda::kSegment, bda::kCrtBasePort);
-  if ((crt_base == 0x3B4 || crt_base == 0x3D4) && port == crt_base + 6) return ReadCrtStatus();
+  if ((crt_base == 0x3B4 || crt_base == 0x3D4) && port == crt_base + port::kCrtStatusOffset) {
+    return ReadCrtStatus();
+  }
   switch (port) {
-    case 0x60:
+    case port::kKeyboardData:
       return s.keyboard_data;
-    case 0x61:
+    case port::kSystemControl:
       return s.system_control;
-    case 0x3BF:
+    case port::kHerculesConfig:
       return s.profile.hercules ? s.hercules_config : 0xFF;
     default:
       return 0xFF;
@@ -140,13 +143,13 @@ void Machine::Out(uint16_t port, uint8_t value) {
   NoteActivity();
   State& s = *state_;
   switch (port) {
-    case 0x20:
-      if (value == 0x20) ++end_of_interrupts_;
+    case port::kInterruptController:
+      if (value == port::kEndOfInterrupt) ++end_of_interrupts_;
       break;
-    case 0x61:
+    case port::kSystemControl:
       s.system_control = value;
       break;
-    case 0x3BF:
+    case port::kHerculesConfig:
       if (s.profile.hercules) s.hercules_config = value;
       break;
     default:
