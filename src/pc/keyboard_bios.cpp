@@ -23,7 +23,7 @@ uint16_t KeyboardBios::ReadKey(bool enhanced) {
   // With the type-ahead empty the program waits for a key, even when one is typed at once.
   if (TypeAhead(machine_.memory_).Empty()) machine_.BeginWait(WaitKind::kKey);
   for (;;) {
-    machine_.ServiceInterrupts(true);
+    machine_.ServiceInterrupts(Machine::KeyDemand::kTypeAhead);
     if (const std::optional<uint16_t> key = FirstKey(machine_.memory_, enhanced)) {
       TypeAhead(machine_.memory_).Pop();
       machine_.NoteActivity();
@@ -35,7 +35,7 @@ uint16_t KeyboardBios::ReadKey(bool enhanced) {
 
 std::optional<uint16_t> KeyboardBios::CheckKey(bool enhanced) {
   if (TypeAhead(machine_.memory_).Empty()) machine_.BeginWait(WaitKind::kKey);
-  machine_.ServiceInterrupts(true);
+  machine_.ServiceInterrupts(Machine::KeyDemand::kTypeAhead);
   if (const std::optional<uint16_t> key = FirstKey(machine_.memory_, enhanced)) {
     machine_.NoteActivity();
     return key;

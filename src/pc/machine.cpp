@@ -231,7 +231,7 @@ void Machine::Halt(WaitKind kind) {
   const Clock::Duration deadline =
       kind == WaitKind::kIdle ? clock_.Uptime() + kIdleWait : TickTime(state_->ticks_delivered + 1);
   terminal_.WaitUntil(deadline, kind);
-  ServiceInterrupts(false);
+  ServiceInterrupts();
 }
 
 void Machine::NoteActivity() {

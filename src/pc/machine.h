@@ -150,9 +150,6 @@ class Machine {
   // Delivers what is due: timer ticks (INT 08h, then the vector 1Ch) and typed scan codes (the
   // vector 09h, one byte at a time), telling the terminal whether the program wants a key.
   void ServiceInterrupts(KeyDemand demand = KeyDemand::kNone);
-  void ServiceInterrupts(bool wants_key) {
-    ServiceInterrupts(wants_key ? KeyDemand::kTypeAhead : KeyDemand::kNone);
-  }
 
   // The program has nothing to do until the next timer tick or key (HLT). Draws the screen;
   // the first halt of a new wait tells the terminal that a wait of `kind` begins.

@@ -69,7 +69,8 @@ uint8_t RawKeyboardRig::Flags() {
 void RawKeyboardRig::Feed(const std::vector<uint8_t>& bytes) {
   terminal_.Type(bytes);
   // Every byte is its own interrupt; give the machine as many chances as there are bytes.
-  for (size_t i = 0; i <= bytes.size(); ++i) machine_->ServiceInterrupts(true);
+  for (size_t i = 0; i <= bytes.size(); ++i)
+    machine_->ServiceInterrupts(pc::Machine::KeyDemand::kTypeAhead);
 }
 
 std::vector<uint16_t> RawKeyboardRig::TypeAhead() {

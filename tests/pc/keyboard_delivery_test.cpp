@@ -116,7 +116,7 @@ TEST(KeyboardDeliveryTest, HandlersDoNotNest) {
       m.terminal().Type(TypedBytes("b"));
       m.clock().AdvanceTo(m.clock().Uptime() + std::chrono::milliseconds(100));
     }
-    m.machine().ServiceInterrupts(true);
+    m.machine().ServiceInterrupts(pc::Machine::KeyDemand::kTypeAhead);
     m.machine().video().CurrentMode();
     m.machine().In(0x3DA);
     bios();
