@@ -89,6 +89,14 @@ void ReportInternalError(const std::exception& error) {
   std::cerr << "quillbex: stopped by an internal error: " << error.what() << "\n";
 }
 
+// What the machine found wrong with host files during the run; shown once the terminal is the
+// person's again, so that no warning is drawn over the screen.
+void ReportWarnings(pc::Machine& machine) {
+  for (const std::string& warning : machine.dos().TakeWarnings()) {
+    std::cerr << "quillbex: warning: " << warning << "\n";
+  }
+}
+
 int RunHeadless(const Options& options, const pc::DosConfig& dos) {
   std::vector<ScriptItem> script = ReadKeyScript(*options.keys, options.machine.keyboard);
   OutputFiles files(options);
@@ -109,6 +117,7 @@ int RunHeadless(const Options& options, const pc::DosConfig& dos) {
   const pc::Frame last = machine->Snapshot();
   terminal.Finish(last);
   files.WriteScreen(last);
+  ReportWarnings(*machine);
   return status;
 }
 
@@ -145,6 +154,7 @@ int RunInTerminal(const Options& options, const pc::DosConfig& dos) {
   terminal.Finish(last);
   terminal.Close();
   files.WriteScreen(last);
+  ReportWarnings(*machine);
   return status;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 #include "pc/dos_kernel_impl.h"
 #include "pc/host_attributes.h"
@@ -217,12 +218,20 @@ std::optional<std::filesystem::path> DosKernel::Impl::CurrentHostDirectory() con
 
 uint8_t DosKernel::Impl::StoredAttributes(const HostEntry& entry) const {
   const bool directory = S_ISDIR(entry.info.st_mode);
-  const std::optional<uint8_t> stored = ReadHostAttributes(entry.path);
-  uint8_t value = stored.value_or(0);  // a host file DOS never touched is a normal file
+  const StoredDosAttributes stored = ReadStoredDosAttributes(entry.path);
+  if (stored.unreadable() && unreadable_attributes.insert(entry.path).second) {
+    warnings.push_back(entry.path.string() + ": " + kDosAttributeName +
+                       " holds no DOS attributes that can be read; the file is taken as one "
+                       "without attributes");
+  }
+  // A host file DOS never touched, or one whose value cannot be read, is a normal file.
+  uint8_t value = stored.stored() ? stored.value : uint8_t{0};
   value &= static_cast<uint8_t>(~(attr::kDirectory | attr::kVolume));
   if (directory) value |= attr::kDirectory;
   return value;
 }
+
+std::vector<std::string> DosKernel::TakeWarnings() { return std::exchange(impl_->warnings, {}); }
 
 void DosKernel::SetDiskTransferArea(FindRecord* area) {
   impl_->Enter();

@@ -5,7 +5,7 @@
 // `..`; names are 8.3 and matched without regard to case. A path never resolves outside its
 // drive's host directory: `..` stops at the root and a name that would leave it (a symbolic
 // link pointing out, say) is "path not found". Attributes live in the host file's extended
-// attribute user.DOSATTRIB as "0x" and hex digits.
+// attribute user.DOSATTRIB (host_attributes.h), written as "0x" and hex digits.
 //
 // Host failures that a disk would report through INT 24h (a drive whose directory is missing
 // or unreadable: drive not ready; a read-only filesystem: write-protected; an I/O error:
@@ -141,6 +141,10 @@ class DosKernel {
 
   // Direct console output (06h): one character through the BIOS teletype service.
   void DirectConsoleOutput(uint8_t character);
+
+  // Warnings for the person running the program about host files (a user.DOSATTRIB value
+  // that cannot be read, each file once), handed over once each. Not a DOS service.
+  std::vector<std::string> TakeWarnings();
 
   // Where a DOS path lands on the host, for the host's own use (tests, the built-in command
   // processor); std::nullopt when it does not resolve.

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,9 @@ struct DosKernel::Impl {
   std::string command_tail;
   bool break_check = false;
   std::optional<int> last_exit_status;
+  // Host files whose user.DOSATTRIB could not be read, each reported once.
+  mutable std::set<std::filesystem::path> unreadable_attributes;
+  mutable std::vector<std::string> warnings;
 
   // Every service starts here: pending interrupts run before the kernel touches its state.
   void Enter();

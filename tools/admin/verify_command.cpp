@@ -8,6 +8,7 @@
 #include "admin/admin_error.h"
 #include "admin/host_files.h"
 #include "admin/text_lines.h"
+#include "pc/host_attributes.h"
 #include "protect/protected_file.h"
 #include "protect/protected_line.h"
 
@@ -60,6 +61,22 @@ void ShowVersion(const Io& io, std::string_view log_name, const std::vector<std:
   }
 }
 
+// The data files whose DOS attributes the logon program reads.
+constexpr std::string_view kAttributeFiles[] = {"ACC.ESS", "PASS.WRD", kHiddenLogName,
+                                                kPlainLogName};
+
+// A file whose user.DOSATTRIB cannot be read is taken by the logon program as one without
+// attributes: a read-only log is then written to, a hidden file found by every search.
+void WarnOfUnreadableAttributes(const Io& io, const fs::path& directory) {
+  for (const std::string_view name : kAttributeFiles) {
+    const auto path = FindDosName(directory, name);
+    if (path && pc::ReadStoredDosAttributes(*path).unreadable()) {
+      io.Warning(path->string() + ": its DOS attributes (" + pc::kDosAttributeName +
+                 ") cannot be read; the logon program takes it as a file without attributes");
+    }
+  }
+}
+
 }  // namespace
 
 int RunVerify(const Io& io, const fs::path& directory) {
@@ -67,6 +84,7 @@ int RunVerify(const Io& io, const fs::path& directory) {
   if (!fs::is_directory(directory, error)) {
     throw AdminError(kExitUsage, directory.string() + ": no such directory");
   }
+  WarnOfUnreadableAttributes(io, directory);
   Log hidden = LoadLog(directory, kHiddenLogName);
   const Log plain = LoadLog(directory, kPlainLogName);
   if (!hidden.present && !plain.present) {
