@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/xattr.h>
 
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@ namespace quillbex::admin::testing {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::StartsWith;
 
 const std::vector<std::string> kRecords{
@@ -36,6 +38,27 @@ TEST_F(VerifyTest, AgreeingLogs) {
   const RunResult result = Run({"verify", "."});
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out, "2 records agree\n");
+}
+
+// The logon program reads a file server's binary record and the text form; a value in neither
+// form leaves the file without attributes to it, which verify points out.
+TEST_F(VerifyTest, WarnsOfDosAttributesThatCannotBeRead) {
+  WriteLogs(kRecords, kRecords);
+  const std::string record("\0\0\5\0\5\0\0\0\x11\0\0\0\1\0\0\0\xcf\x4f\xfc\x71\x39\x93\xdd\x01",
+                           24);
+  ASSERT_EQ(setxattr(Path("logons.log").c_str(), "user.DOSATTRIB", record.data(), record.size(), 0),
+            0);
+  ASSERT_EQ(setxattr(Path("Log.On").c_str(), "user.DOSATTRIB", "0x7", 3, 0), 0);
+  RunResult result = Run({"verify", "."});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+
+  ASSERT_EQ(setxattr(Path("Log.On").c_str(), "user.DOSATTRIB", "seven", 5, 0), 0);
+  result = Run({"verify", "."});
+  EXPECT_EQ(result.status, 0);  // a warning, not a failed comparison
+  EXPECT_THAT(result.err, HasSubstr("warning: ./Log.On"
+                                    ": its DOS attributes (user.DOSATTRIB) cannot be read"));
+  EXPECT_THAT(result.err, Not(HasSubstr("logons.log")));
 }
 
 TEST_F(VerifyTest, PlainLogReadAsDosTextUpToItsEndMark) {
