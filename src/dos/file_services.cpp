@@ -1,8 +1,10 @@
 #include "dos/file_services.h"
 
+#include <optional>
 #include <string>
 
 #include "dos/dos_scopes.h"
+#include "pc/dos_path.h"
 
 namespace quillbex::dos {
 namespace {
@@ -22,6 +24,8 @@ std::string_view PathArgument::Path() const {
   const std::string_view bytes = bytes_.View();
   return bytes.substr(0, bytes.find('\0'));
 }
+
+bool PathArgument::HoldsNul() const { return Path().size() + 1 < bytes_.View().size(); }
 
 int16_t FileServices::FileExists(const PathArgument& path) {
   CriticalErrorsFail not_ready_is_missing(machine_);
@@ -82,8 +86,12 @@ int16_t FileServices::DirectoryExists(const PathArgument& path) {
     ~DriveBack() { dos.SelectDrive(drive); }
   } drive_back{dos, dos.CurrentDrive()};
 
-  if (rest.size() >= 2 && rest[1] == ':') {
-    const auto drive = static_cast<uint8_t>((static_cast<uint8_t>(rest[0]) & 31) - 1);
+  // The path must be one that the file calls take as it stands: with the same drive rule, the
+  // same names and no NUL before its end, since every data file is named by appending to it.
+  const std::optional<pc::DosPath> parsed = pc::ParseDosPath(rest);
+  if (!parsed || path.HoldsNul()) return 0;
+  if (parsed->drive) {
+    const auto drive = static_cast<uint8_t>(*parsed->drive - 'A');
     dos.SelectDrive(drive);
     // A letter that names no drive leaves the current one in place: the path cannot be there.
     if (dos.CurrentDrive() != drive) return 0;
@@ -93,7 +101,8 @@ int16_t FileServices::DirectoryExists(const PathArgument& path) {
 
   const auto directory = dos.CurrentDirectory(0);
   if (!directory.ok()) return 0;  // the drive cannot be read
-  const bool exists = dos.ChangeDirectory(rest).ok();
+  // The whole path, drive and all: the drive prefix is taken apart once, by the kernel.
+  const bool exists = dos.ChangeDirectory(path.Path()).ok();
   dos.ChangeDirectory("\\" + *directory);
   return exists ? kYes : int16_t{0};
 }

@@ -26,6 +26,8 @@ class PathArgument {
   const Text& WithNul() const { return bytes_; }
   // The path as DOS is given it: the bytes before the first NUL.
   std::string_view Path() const;
+  // Whether the path text holds a NUL of its own, so that DOS is given only its start.
+  bool HoldsNul() const;
   int Length() const { return bytes_.Length(); }  // the NUL counted
 
  private:
@@ -40,8 +42,10 @@ class FileServices {
   int16_t SetAttributes(const PathArgument& path, int16_t attributes);
   int16_t FindFirst(const PathArgument& path, int16_t mask);
   int16_t MakeDirectory(const PathArgument& path);
-  // Leaves the current drive and the tested drive's current directory as they were. A drive
-  // letter that names no drive gives 0.
+  // Leaves the current drive and the tested drive's current directory as they were. -1 only
+  // for a directory under which files can be named by appending their names to the path (once
+  // it ends in a separator): a drive text that is no letter or names no drive, an empty name
+  // ("\\", "C:/\"), a bad name or a NUL inside the path text give 0.
   int16_t DirectoryExists(const PathArgument& path);
 
   // The family's further members, which the logon sequence does not call.

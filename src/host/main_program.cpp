@@ -71,7 +71,7 @@ std::chrono::milliseconds StoredClockOffset() {
 }
 
 // The machine, or a set-up error (a drive whose filesystem refuses what DOS needs) as a
-// UsageError.
+// UsageError. Warns on standard error when the stored clock offset is ignored.
 std::unique_ptr<pc::Machine> MakeMachine(const Options& options, pc::Terminal& terminal,
                                          pc::Clock& clock, pc::ClockStore& store,
                                          const pc::DosConfig& dos) {
@@ -82,6 +82,11 @@ std::unique_ptr<pc::Machine> MakeMachine(const Options& options, pc::Terminal& t
     throw UsageError(error.what());
   }
   CheckCurrentDirectory(*machine, dos);
+  // Said here, before the screen is taken, so that it stays readable.
+  if (const auto ignored = machine->dos().IgnoredClockOffset()) {
+    std::cerr << "quillbex: warning: the stored DOS clock offset (" << ignored->count()
+              << " ms) puts the date outside 1980-2099; the clock runs on the host's time\n";
+  }
   return machine;
 }
 

@@ -4,12 +4,12 @@
 
 #include "console/keyboard_control.h"
 #include "logon/code_locations.h"
+#include "logon/data_file.h"
 #include "logon/protected_text.h"
 
 namespace quillbex::logon {
 namespace {
 
-constexpr int16_t kFindHiddenAndSystem = 6;
 constexpr int16_t kNormalAttributes = 0;
 constexpr int16_t kProtectedAttributes = 7;
 
@@ -18,13 +18,13 @@ Text AccessListPath(const ProgramContext& context) { return context.state.DataDi
 }  // namespace
 
 int16_t OpenAccessList(ProgramContext& context) {
-  const dos::PathArgument path(AccessListPath(context));
-  const int16_t status = context.file_services.FindFirst(path, kFindHiddenAndSystem);
-  if (status == 0) {
-    context.file_services.SetAttributes(path, kNormalAttributes);
-    context.files.OpenFile(AccessListPath(context), 1, dos::FileMode::kProtectedInput);
+  if (!FindDataFile(context, AccessListPath(context))) {
+    return static_cast<int16_t>(pc::DosError::kFileNotFound);
   }
-  return status;
+  context.file_services.SetAttributes(dos::PathArgument(AccessListPath(context)),
+                                      kNormalAttributes);
+  context.files.OpenFile(AccessListPath(context), 1, dos::FileMode::kProtectedInput);
+  return 0;
 }
 
 void CheckAccess(ProgramContext& context, const Text& first_name, const Text& last_name) {

@@ -14,8 +14,10 @@ namespace quillbex::logon {
 // returns. ACC.ESS ends with the attributes 7 on every path.
 void CheckAccess(ProgramContext& context, const Text& first_name, const Text& last_name);
 
-// The status of looking for DataDir + ACC.ESS: 0 when it is there (it is then open for input as
-// file number 1, with the attributes 0), another value when it is not (nothing is opened).
+// Looks for DataDir + ACC.ESS: 0 when it is there (it is then open for input as file number 1,
+// with the attributes 0), 2 (file not found) when the data directory holds no entry of that
+// name (nothing is opened). Anything else under the name, or a failed lookup, ends the program
+// with the fatal error report: no one passes on a list that cannot be read.
 int16_t OpenAccessList(ProgramContext& context);
 
 // The lock-out: two messages, then the machine idles for ever, noticing only trapped keys.

@@ -6,12 +6,12 @@
 #include "console/keyboard_control.h"
 #include "logon/access_list.h"
 #include "logon/code_locations.h"
+#include "logon/data_file.h"
 #include "logon/protected_text.h"
 
 namespace quillbex::logon {
 namespace {
 
-constexpr int16_t kFindHiddenAndSystem = 6;
 constexpr int16_t kNormalAttributes = 0;
 constexpr int16_t kProtectedAttributes = 7;
 
@@ -57,7 +57,7 @@ void ReadPassNames(ProgramContext& context, Text& first_pass_name, Text& second_
   console::ProgramUnit unit(at::kPassNames);
   const Text path = context.state.DataDir + "PASS.WRD";
   dos::FileServices& services = context.file_services;
-  if (services.FindFirst(dos::PathArgument(path), kFindHiddenAndSystem) != 0) return;
+  if (!FindDataFile(context, path)) return;  // no pass-name file: no pass-names
   services.SetAttributes(dos::PathArgument(path), kNormalAttributes);
 
   // Both pass-names or none: a file that cannot give two good lines gives no pass-names, so

@@ -15,8 +15,10 @@ namespace quillbex::logon {
 // not pass never returns).
 void AskNames(ProgramContext& context, Text& first_name, Text& last_name);
 
-// Fills both pass-names from DataDir + PASS.WRD, or leaves them empty when the file is missing,
-// corrupt or short. A file found ends with the attributes 7.
+// Fills both pass-names from DataDir + PASS.WRD, or leaves them empty when the data directory
+// holds no entry of that name or the file is corrupt or short. A file found ends with the
+// attributes 7. Anything else under the name, or a file that cannot be read, ends the program
+// with the fatal error report: no pass-name comes from a file that was not read.
 void ReadPassNames(ProgramContext& context, Text& first_pass_name, Text& second_pass_name);
 
 // 0 when every byte is a letter A-Z or a-z (the empty text included), 1 otherwise.

@@ -49,7 +49,33 @@ int Weekday(const DosDateTime& when) {
   return static_cast<int>(std::chrono::weekday{std::chrono::sys_days{date}}.c_encoding());
 }
 
+// The dates DOS keeps (what 2Bh accepts): 1980-01-01 up to the end of 2099.
+const DosDateTime kFirstDosDay{1980, 1, 1, 0, 0, 0, 0};
+const DosDateTime kDayAfterTheLast{2100, 1, 1, 0, 0, 0, 0};
+
 }  // namespace
+
+bool DosKernel::Impl::KeepsDateInRange(milliseconds offset) const {
+  // Compared as bounds on the offset, so that no offset, however large, overflows a sum.
+  const milliseconds now = ToMilliseconds(clock.LocalTime());
+  return offset >= ToMilliseconds(kFirstDosDay) - now &&
+         offset < ToMilliseconds(kDayAfterTheLast) - now;
+}
+
+void DosKernel::Impl::LoadClockOffset() {
+  const milliseconds stored = clock_store.Load();
+  if (KeepsDateInRange(stored)) {
+    clock_offset = stored;
+    return;
+  }
+  // No setting of the date gives such an offset: it is damage, and the clock runs without it.
+  clock_offset = milliseconds{0};
+  ignored_clock_offset = stored;
+}
+
+std::optional<milliseconds> DosKernel::IgnoredClockOffset() const {
+  return impl_->ignored_clock_offset;
+}
 
 DosDateTime DosKernel::Impl::DosNow() const {
   return FromMilliseconds(ToMilliseconds(clock.LocalTime()) + clock_offset);

@@ -88,7 +88,7 @@ DosKernel::DosKernel(Machine& machine, Clock& clock, ClockStore& clock_store, Do
     // A start time given for this run moves the DOS clock for the run only.
     k.SetDosNow(*config.start_time);
   } else {
-    k.clock_offset = clock_store.Load();
+    k.LoadClockOffset();
   }
 }
 

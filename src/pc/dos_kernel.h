@@ -122,6 +122,9 @@ class DosKernel {
   // The DOS date and time for the host's own look (snapshots, transcripts): not a DOS call, so
   // it delivers no interrupts and is no activity of the program.
   DosDateTime Now() const;
+  // The stored clock offset, when it was ignored at start because it put the date outside
+  // 1980-2099 (the clock then runs on the host's time): for the host to warn about.
+  std::optional<std::chrono::milliseconds> IgnoredClockOffset() const;
 
   // Process values: environment block, command tail (PSP 80h), break-check state (33h).
   const std::vector<std::string>& Environment() const;

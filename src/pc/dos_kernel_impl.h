@@ -93,6 +93,7 @@ struct DosKernel::Impl {
   std::map<uint32_t, Search> searches;
   uint32_t next_search_id = 1;
   std::chrono::milliseconds clock_offset{0};
+  std::optional<std::chrono::milliseconds> ignored_clock_offset;  // stored but out of range
   std::vector<std::string> environment;
   std::string command_tail;
   bool break_check = false;
@@ -149,6 +150,11 @@ struct DosKernel::Impl {
   // Clock.
   DosDateTime DosNow() const;
   void SetDosNow(const DosDateTime& when);
+  // Whether the DOS date with `offset` is within 1980-2099 now.
+  bool KeepsDateInRange(std::chrono::milliseconds offset) const;
+  // Takes the stored offset when it keeps the date within 1980-2099; otherwise the clock runs
+  // without an offset and the stored one is kept in ignored_clock_offset.
+  void LoadClockOffset();
 };
 
 }  // namespace quillbex::pc

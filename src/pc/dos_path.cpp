@@ -67,7 +67,12 @@ std::optional<DosPath> ParseDosPath(std::string_view path) {
     result.absolute = true;
     path.remove_prefix(1);
   }
-  if (!path.empty() && (path.back() == '\\' || path.back() == '/')) path.remove_suffix(1);
+  if (!path.empty() && (path.back() == '\\' || path.back() == '/')) {
+    // One separator may end a path after a name; after the root or another separator it
+    // stands for an empty name, under which nothing could be named.
+    path.remove_suffix(1);
+    if (path.empty()) return std::nullopt;
+  }
   if (path.empty()) return result;
   size_t start = 0;
   while (true) {

@@ -26,8 +26,11 @@ struct DosPath {
   std::vector<std::string> components;  // as typed, "." and ".." included
 };
 
-// Splits at `\` and `/`. A drive prefix that is not a letter, or an empty component inside
-// the path (two separators in a row), gives std::nullopt. A trailing separator is dropped.
+// Splits at `\` and `/`. A drive prefix that is not a letter, or an empty component (two
+// separators in a row, also at the root: "\\", "C:/\") gives std::nullopt. One trailing
+// separator after a name is dropped. So a path that ends in a separator and parses still
+// parses with a name appended, to the same components and that name (the data directory
+// relies on this: its files are named by appending to it).
 std::optional<DosPath> ParseDosPath(std::string_view path);
 
 // One component in canonical 8.3 form: upper case, name part cut to 8 and extension to 3,

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "dos/dos_test_support.h"
+#include "pc/dos_path.h"
 #include "pc/host_attributes.h"
 #include "support/test_machine.h"
 
@@ -238,6 +240,127 @@ TEST_F(DrivesTest, ADriveThatIsNotReadyIsNotThereForTheTests) {
   EXPECT_EQ(ErrorNumber([&] { test_.machine().RaiseCriticalError({}); }),
             console::err::kDiskNotReady);
   EXPECT_EQ(fatal_errors_, 1);
+}
+
+// Texts of every odd kind as data directories: each one the directory test accepts must be
+// one under which the data files can be named, so that a file standing in it is found by
+// appending its name, on a drive and nowhere else.
+std::vector<std::string> OddDirectoryTexts() {
+  std::vector<std::string> texts = {"/",
+                                    "C:/",
+                                    "C:\\/",
+                                    "\\\\",
+                                    "//",
+                                    "\\/",
+                                    "C:\\\\",
+                                    "D:/\\",
+                                    "\\DATA\\\\",
+                                    "\\DATA//",
+                                    "$:\\DATA",
+                                    "#:\\DATA",
+                                    "@:\\",
+                                    "[:\\",
+                                    "^:\\",
+                                    "1:\\",
+                                    " :\\",
+                                    ":\\",
+                                    "C::\\",
+                                    "CC:\\",
+                                    "Q:\\",
+                                    "A:\\",
+                                    "c:data",
+                                    "D:DATA",
+                                    "D:..\\..\\DATA",
+                                    "\\.\\DATA\\.\\",
+                                    "\\DATA\\..",
+                                    "\\..\\OUTSIDE",
+                                    "D:\\..\\OUTSIDE",
+                                    "\\NUL",
+                                    "\\NUL\\",
+                                    "NUL",
+                                    "CON",
+                                    "\\CLOCK$",
+                                    "\\DATA\\NUL",
+                                    "\\DA*A",
+                                    "\\DAT?",
+                                    "\\DATA.",
+                                    "\\DATA ",
+                                    " \\DATA",
+                                    "\\DATA\tX",
+                                    std::string("\\DATA\0X", 7),
+                                    std::string("\\\0", 2),
+                                    std::string("C:\0\\", 4),
+                                    std::string(300, '\\'),
+                                    "\\" + std::string(200, 'A'),
+                                    "\\DATA\\" + std::string(70, 'B'),
+                                    "\\\xC7\xFC",
+                                    "\\DATA\\\xFF"};
+  // Every sequence of up to three pieces.
+  const std::vector<std::string> pieces = {"C:",
+                                           "D:",
+                                           "$:",
+                                           "q:",
+                                           "\\",
+                                           "/",
+                                           ".",
+                                           "..",
+                                           "DATA",
+                                           "sub",
+                                           "WORK",
+                                           "NUL",
+                                           std::string(1, '\0'),
+                                           " ",
+                                           "*",
+                                           ":"};
+  for (const std::string& a : pieces) {
+    texts.push_back(a);
+    for (const std::string& b : pieces) {
+      texts.push_back(a + b);
+      for (const std::string& c : pieces) texts.push_back(a + b + c);
+    }
+  }
+  return texts;
+}
+
+std::string Printable(const std::string& text) {
+  std::string shown;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7F) {
+      shown.push_back(c);
+    } else {
+      shown +=
+          "\\x" + std::string(1, "0123456789ABCDEF"[byte >> 4]) + "0123456789ABCDEF"[byte & 15];
+    }
+  }
+  return shown;
+}
+
+TEST_F(DrivesTest, EveryDirectoryTheTestAcceptsHoldsTheFilesNamedUnderIt) {
+  std::filesystem::create_directories(test_.host().path() / "C/NUL");
+  for (const char* directory :
+       {"C", "C/WORK", "C/DATA", "C/NUL", "D", "D/DATA", "D/SUB", "OUTSIDE"}) {
+    test_.host().WriteFile(std::string(directory) + "/ACC.ESS", "list\r\n");
+  }
+  const std::filesystem::path drive_c = test_.host().path() / "C";
+  const std::filesystem::path drive_d = test_.host().path() / "D";
+  int accepted = 0;
+  for (std::string text : OddDirectoryTexts()) {
+    // Completed as the data directory is: a backslash at its end.
+    if (text.empty() || text.back() != '\\') text.push_back('\\');
+    SCOPED_TRACE(Printable(text));
+    if (services_.DirectoryExists(PathArgument(Text(text))) != -1) continue;
+    ++accepted;
+    const Text file = Text(text) + "ACC.ESS";
+    EXPECT_EQ(services_.FindFirst(PathArgument(file), 6), 0);
+    EXPECT_EQ(services_.FileExists(PathArgument(file)), -1);
+    const auto host = test_.machine().dos().HostPath(file.View());
+    EXPECT_TRUE(host && (pc::IsWithin(*host, drive_c) || pc::IsWithin(*host, drive_d)))
+        << host.value_or("(none)").string();
+    ExpectPlacesUnchanged();
+  }
+  EXPECT_GT(accepted, 50);  // the table reaches the accepted kinds too
+  EXPECT_EQ(fatal_errors_, 0);
 }
 
 TEST_F(DrivesTest, ADriveThatIsNotReadyStaysFatalForTheOtherServices) {

@@ -105,6 +105,24 @@ TEST_F(HeadlessRun, WithoutClockTheRunStartsFromHostTimePlusTheStoredOffset) {
   EXPECT_EQ(box_.home().ReadFile("state/quillbex/clock-offset"), std::to_string(kTenYears) + "\n");
 }
 
+TEST_F(HeadlessRun, AStoredOffsetOutsideTheDosYearsIsIgnoredWithAWarning) {
+  constexpr long long kTwoHundredYears = 200LL * 365 * 24 * 3600 * 1000;
+  box_.home().WriteFile("state/quillbex/clock-offset", std::to_string(kTwoHundredYears) + "\n");
+  const std::string empty = box_.WriteHomeFile("empty.txt", "");
+  const CommandResult result = RunShell(box_.Command("--keys " + Quote(empty) + " --transcript " +
+                                                     Quote(Path("transcript.txt")) + " /q"));
+  EXPECT_EQ(result.exit_status, 3) << result.err;
+  EXPECT_EQ(result.err, "quillbex: warning: the stored DOS clock offset (" +
+                            std::to_string(kTwoHundredYears) +
+                            " ms) puts the date outside 1980-2099; the clock runs on the host's "
+                            "time\n");
+  // The run starts from the host's date (some year before 2100), and the file stays.
+  const std::string transcript = Transcript();
+  EXPECT_THAT(transcript, StartsWith("=== pause 20"));
+  EXPECT_EQ(box_.home().ReadFile("state/quillbex/clock-offset"),
+            std::to_string(kTwoHundredYears) + "\n");
+}
+
 TEST_F(HeadlessRun, DefaultDriveIsLaidOutWithTheProgramFileSettings) {
   const std::string script = box_.WriteHomeFile("keys.txt", "John<Enter>");
   const CommandResult result =

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "logon_fixture.h"
 
@@ -161,6 +162,109 @@ TEST(DataDirectoryTest, AnAnswerWithACommaIsAskedAgain) {
   EXPECT_EQ(RunLogon(machine).status, 0);
   EXPECT_TRUE(LoggedIn(machine, "LOGS/"));
   EXPECT_NE(machine.transcript().find("Redo from start"), std::string::npos);
+}
+
+// Odd data directory texts from each of the three sources. Each is either refused (asked for
+// again; ENTER then gives \LOGDATA) or taken as a directory of drive C:, and either way the
+// access list standing there is the one used. Every directory of the drive holds a list
+// without John Smith, so every run must end in the lock-out: none may admit him without a
+// list, whatever the text.
+enum class Source { kEnvironment, kLogdirDat, kPrompt };
+
+struct OddDirectoryCase {
+  Source source;
+  std::string text;
+};
+
+std::vector<OddDirectoryCase> OddDirectoryCases() {
+  const std::vector<std::string> typeable = {"/",
+                                             "C:/",
+                                             "C:\\/",
+                                             "\\\\",
+                                             "//",
+                                             "\\/",
+                                             "c:/\\",
+                                             "#:\\LOGDATA",
+                                             "#:\\",
+                                             "#:",
+                                             "@:\\",
+                                             "[:\\LOGDATA",
+                                             "1:\\LOGDATA",
+                                             ":\\LOGDATA",
+                                             "C::\\LOGDATA",
+                                             "Q:\\",
+                                             "A:\\LOGDATA",
+                                             "C:",
+                                             "c:",
+                                             ".",
+                                             "..",
+                                             ".\\",
+                                             "\\..\\..",
+                                             "C:..\\..\\LOGS",
+                                             "\\LOGDATA\\\\",
+                                             "\\LOGDATA//",
+                                             "\\LOGDATA\\.",
+                                             "\\.\\LOGS\\.\\OLD\\..",
+                                             "\\LOGS\\OLD\\..\\..",
+                                             "\\NUL",
+                                             "NUL",
+                                             "CON",
+                                             "\\NUL\\..\\LOGS",
+                                             "\\LOGS\\*",
+                                             "\\LOG?",
+                                             "\\LOGS.",
+                                             "C:\\LOGS\\OLD\\",
+                                             "\\LONGNAMEDIRECTORY",
+                                             std::string(300, '\\'),
+                                             "\\" + std::string(200, 'A'),
+                                             "\\LOGS\\" + std::string(80, 'B'),
+                                             "C:\\LOGDATA\\C:\\"};
+  std::vector<OddDirectoryCase> cases;
+  for (const Source source : {Source::kEnvironment, Source::kLogdirDat, Source::kPrompt}) {
+    for (const std::string& text : typeable) cases.push_back({source, text});
+  }
+  // What only a file can hold.
+  for (const std::string& text :
+       {std::string("\\LOGDATA\0X", 10), std::string("\\\0", 2), std::string("C:\0\\", 4),
+        std::string("\\LOGS\0\\..", 9), std::string("\\LOGDATA\\\xFF"), std::string("\t\\LOGS")}) {
+    cases.push_back({Source::kLogdirDat, text});
+  }
+  return cases;
+}
+
+std::string KeysFor(const std::string& text) {
+  std::string keys;
+  for (const char c : text) keys += c == '<' ? std::string("<lt>") : std::string(1, c);
+  return keys;
+}
+
+TEST(DataDirectoryTest, AnOddDataDirectoryIsRefusedOrConfinedAndNeverAdmitsWithoutTheList) {
+  const std::string refusing_list = ProtectedFile({"Mary Jones"});
+  for (const OddDirectoryCase& c : OddDirectoryCases()) {
+    SCOPED_TRACE(::testing::Message() << "source " << static_cast<int>(c.source) << ": "
+                                      << ::testing::PrintToString(c.text));
+    std::string keys = "<wait 1><Enter><wait 1>John<Enter>Smith<Enter>";
+    TestMachineOptions options = Options(keys);
+    if (c.source == Source::kEnvironment) options.environment = {"LOGDIR=" + c.text};
+    if (c.source == Source::kPrompt) {
+      options.environment = {"LOGDIR=C:\\NOWHERE"};
+      options.keys = "<wait 1>" + KeysFor(c.text) + "<Enter>" + keys;
+    }
+    TestMachine machine(options);
+    PrepareDrive(machine);
+    if (c.source == Source::kLogdirDat) machine.drive_c().WriteFile("LOGDIR.DAT", c.text + "\r\n");
+    for (const char* directory : {"", "LOGDATA/", "LOGS/", "LOGS/OLD/", "NUL/", "CON/"}) {
+      machine.drive_c().WriteFile(std::string(directory) + "ACC.ESS", refusing_list);
+    }
+    const RunOutcome outcome = RunLogon(machine);
+    EXPECT_TRUE(outcome.script_used_up);
+    EXPECT_FALSE(outcome.status.has_value()) << machine.Screen();
+    EXPECT_NE(machine.Screen().find("Name not found in access file!!!"), std::string::npos);
+    for (const auto& entry :
+         std::filesystem::recursive_directory_iterator(machine.drive_c().path())) {
+      EXPECT_NE(entry.path().filename(), "LOGONS.LOG") << entry.path();
+    }
+  }
 }
 
 TEST(DataDirectoryTest, ATrailingBlankInLogdirDatStaysPartOfThePath) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
+#include <limits>
+#include <optional>
 
 #include "pc/dos_kernel.h"
 #include "pc/dos_test_machine.h"
@@ -35,6 +38,44 @@ TEST(DosClock, WithoutAStartTimeTheStoredOffsetApplies) {
   const DosTime time = dm.dos().GetTime();
   EXPECT_EQ(time.hour, 7);
   EXPECT_EQ(dm.dos().GetDate().weekday, 1);  // a Monday
+}
+
+// Host time in these tests: 2026-12-22 09:05:33. A stored offset counts only when it keeps the
+// DOS date within 1980-2099; any other is ignored (and reported), whatever its size.
+TEST(DosClock, AStoredOffsetOutsideTheDosYearsIsIgnored) {
+  using std::chrono::milliseconds;
+  const auto at = [](int year, unsigned month, unsigned day) {
+    return std::chrono::sys_days{std::chrono::year{year} / month / day}.time_since_epoch();
+  };
+  const milliseconds host = at(2026, 12, 22) + 9h + 5min + 33s;
+  const milliseconds to_first_day = at(1980, 1, 1) - host;
+  const milliseconds to_year_2100 = at(2100, 1, 1) - host;
+  struct Case {
+    milliseconds offset;
+    bool kept;
+    DosDateTime now;
+  };
+  const DosDateTime host_time{2026, 12, 22, 9, 5, 33, 0};
+  for (const Case& c : {
+           Case{0ms, true, host_time},
+           Case{-5h, true, {2026, 12, 22, 4, 5, 33, 0}},
+           Case{to_first_day, true, {1980, 1, 1, 0, 0, 0, 0}},
+           Case{to_year_2100 - 10ms, true, {2099, 12, 31, 23, 59, 59, 99}},
+           Case{to_first_day - 1ms, false, host_time},
+           Case{to_year_2100, false, host_time},
+           Case{-host, false, host_time},  // 1970
+           Case{milliseconds{std::numeric_limits<int64_t>::max()}, false, host_time},
+           Case{milliseconds{std::numeric_limits<int64_t>::min()}, false, host_time},
+       }) {
+    SCOPED_TRACE(c.offset.count());
+    DosMachineOptions options;
+    options.start_time.reset();
+    options.stored_offset = c.offset;
+    DosMachine dm(options);
+    EXPECT_EQ(dm.dos().Now(), c.now);
+    EXPECT_EQ(dm.dos().IgnoredClockOffset(), c.kept ? std::nullopt : std::optional{c.offset});
+    EXPECT_EQ(dm.store().Load(), c.offset);  // left as it is stored
+  }
 }
 
 TEST(DosClock, SettingTheDateOrTimeMovesOnlyTheOffsetAndSavesIt) {

@@ -89,6 +89,27 @@ TEST(DosNames, WildcardsMatchNameAndExtensionSeparately) {
   }
 }
 
+TEST(DosPaths, OneTrailingSeparatorMayFollowANameButNoEmptyNameStands) {
+  struct Case {
+    const char* path;
+    bool parses;
+    size_t components;
+  };
+  for (const Case& c :
+       {Case{"\\", true, 0}, Case{"C:\\", true, 0}, Case{"C:", true, 0},
+        Case{"C:\\LOGS\\", true, 1}, Case{"LOGS/", true, 1}, Case{"..\\", true, 1},
+        Case{"\\\\", false, 0}, Case{"//", false, 0}, Case{"C:/\\", false, 0},
+        Case{"/\\", false, 0}, Case{"\\LOGS\\\\", false, 0}, Case{"\\\\LOGS", false, 0},
+        Case{"$:\\LOGS", false, 0}, Case{"1:", false, 0}}) {
+    SCOPED_TRACE(c.path);
+    const auto parsed = ParseDosPath(c.path);
+    ASSERT_EQ(parsed.has_value(), c.parses);
+    if (parsed) {
+      EXPECT_EQ(parsed->components.size(), c.components);
+    }
+  }
+}
+
 TEST(DosPaths, ResolveWithoutRegardToCaseOverEitherSeparator) {
   TestMachine tm;
   tm.drive_c().WriteFile("Sub/Deeper/file.txt", "found");

@@ -51,7 +51,7 @@ TEST_F(VerifyTest, WarnsOfDosAttributesThatCannotBeRead) {
   ASSERT_EQ(setxattr(Path("Log.On").c_str(), "user.DOSATTRIB", "0x7", 3, 0), 0);
   RunResult result = Run({"verify", "."});
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(result.err, "");
+  EXPECT_THAT(result.err, Not(HasSubstr("DOS attributes")));
 
   ASSERT_EQ(setxattr(Path("Log.On").c_str(), "user.DOSATTRIB", "seven", 5, 0), 0);
   result = Run({"verify", "."});

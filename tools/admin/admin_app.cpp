@@ -118,7 +118,9 @@ int RunAdmin(int argc, const char* const* argv, const Io& io) {
       "(names matched without regard to case), record by record, and prints how many records "
       "agree and the first difference. A directory with neither log agrees (nothing recorded "
       "yet); one log without the other is a difference. Exit status 0 when they agree, 1 when "
-      "they do not, 2 when the directory is missing or a log cannot be read.");
+      "they do not, 2 when the directory is missing or a log cannot be read. Warns when the "
+      "directory holds no ACC.ESS (every name is then admitted), and when ACC.ESS or PASS.WRD "
+      "is a symbolic link, cannot be read by this account, or can be read by other accounts.");
   verify->add_option("DIR", args.file, "The data directory")->required();
 
   auto* settings = AddCommand(

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "admin/admin_error.h"
+#include "admin/data_file_checks.h"
 #include "admin/host_files.h"
 #include "admin/text_lines.h"
 #include "pc/host_attributes.h"
@@ -84,6 +85,7 @@ int RunVerify(const Io& io, const fs::path& directory) {
   if (!fs::is_directory(directory, error)) {
     throw AdminError(kExitUsage, directory.string() + ": no such directory");
   }
+  WarnAboutDataFiles(io, directory);
   WarnOfUnreadableAttributes(io, directory);
   Log hidden = LoadLog(directory, kHiddenLogName);
   const Log plain = LoadLog(directory, kPlainLogName);

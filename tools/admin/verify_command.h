@@ -12,7 +12,8 @@ namespace quillbex::admin {
 // the protected forms of the lines of LOGONS.LOG. Prints how many records agree and the first
 // difference: a record missing from either log, or changed (both versions shown). Both logs
 // missing agree (no logon recorded yet); one of them missing is a difference. kExitSuccess
-// when they agree, kExitRefused when they do not; a missing directory is kExitUsage.
+// when they agree, kExitRefused when they do not; a missing directory is kExitUsage. Warns
+// first about the directory's ACC.ESS and PASS.WRD (WarnAboutDataFiles).
 int RunVerify(const Io& io, const std::filesystem::path& directory);
 
 }  // namespace quillbex::admin
