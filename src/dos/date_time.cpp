@@ -77,11 +77,13 @@ Text SystemDate(pc::Machine& machine) {
   return TwoDigitFields("%02d-%02d-%04d", date.month, date.day, date.year);
 }
 
-void SetSystemDate(pc::Machine& machine, const Text& date) {
+bool TrySetSystemDate(pc::Machine& machine, const Text& date) {
   const auto read = DateReader(date.View()).Read();
-  if (!read || !machine.dos().SetDate(read->year, read->month, read->day)) {
-    console::Raise(console::err::kIllegalCall);
-  }
+  return read && machine.dos().SetDate(read->year, read->month, read->day);
+}
+
+void SetSystemDate(pc::Machine& machine, const Text& date) {
+  if (!TrySetSystemDate(machine, date)) console::Raise(console::err::kIllegalCall);
 }
 
 Text SystemTime(pc::Machine& machine) {
@@ -91,6 +93,10 @@ Text SystemTime(pc::Machine& machine) {
   constexpr int kLastSecondOfDay = 24 * 3600 - 1;
   if (time.hundredths >= 50 && seconds < kLastSecondOfDay) ++seconds;
   return TwoDigitFields("%02d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
+}
+
+void SetSystemTime(pc::Machine& machine, int16_t hour, int16_t minute, int16_t second) {
+  if (!machine.dos().SetTime(hour, minute, second, 0)) console::Raise(console::err::kIllegalCall);
 }
 
 }  // namespace quillbex::dos

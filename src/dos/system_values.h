@@ -26,7 +26,12 @@ Text CommandTail(pc::Machine& machine);
 
 Text SystemDate(pc::Machine& machine);                       // mm-dd-yyyy
 void SetSystemDate(pc::Machine& machine, const Text& date);  // m-d-y forms; refused is error 5
-Text SystemTime(pc::Machine& machine);                       // hh:mm:ss, never hour 24
+// As SetSystemDate, but a date of the wrong form or one DOS refuses gives false and changes
+// nothing.
+bool TrySetSystemDate(pc::Machine& machine, const Text& date);
+Text SystemTime(pc::Machine& machine);  // hh:mm:ss, never hour 24
+// The DOS time at hour:minute:second and 0 hundredths; a time DOS refuses is error 5.
+void SetSystemTime(pc::Machine& machine, int16_t hour, int16_t minute, int16_t second);
 
 // Blanks, tabs, LF and CR ignored; sign, digits, point, exponent (E or D); &H and &O forms.
 double NumberValue(const Text& text);

@@ -1,32 +1,63 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
+#include <string>
 
 #include "pc/peripherals.h"
 
 namespace quillbex::host {
 
-// Keeps the DOS clock offset for one run only (headless runs and tests).
+// Tells whether a file was written, replaced, made or removed since the last look at it: its
+// modification time or its bytes differ.
+class FileWatch {
+ public:
+  explicit FileWatch(std::filesystem::path file);
+  const std::filesystem::path& file() const { return file_; }
+  // Whether the file differs from the last look; the file as it is now becomes the last look.
+  bool Changed();
+
+ private:
+  struct Look {
+    std::optional<std::filesystem::file_time_type> written;  // nothing: no such file
+    std::string bytes;
+    bool operator==(const Look&) const = default;
+  };
+  static Look LookAt(const std::filesystem::path& file);
+
+  std::filesystem::path file_;
+  Look seen_;
+};
+
+// Keeps the DOS clock offset for one run only (headless runs and tests). Given the file of the
+// stored offset, it takes the offset that a program run meanwhile wrote there (as a real run's
+// clock would), without ever writing the file itself.
 class MemoryClockStore : public pc::ClockStore {
  public:
-  explicit MemoryClockStore(std::chrono::milliseconds offset = {}) : offset_(offset) {}
+  explicit MemoryClockStore(std::chrono::milliseconds offset = {},
+                            std::optional<std::filesystem::path> stored_offset_file = {});
   std::chrono::milliseconds Load() override { return offset_; }
   void Save(std::chrono::milliseconds offset) override { offset_ = offset; }
+  std::optional<std::chrono::milliseconds> Reread() override;
 
  private:
   std::chrono::milliseconds offset_;
+  std::optional<FileWatch> stored_offset_file_;
 };
 
 // Keeps the DOS clock offset in a small file of the machine's own state on the host, outside
 // every DOS drive, like a battery-backed clock. A missing or unreadable file is offset 0.
 class FileClockStore : public pc::ClockStore {
  public:
-  explicit FileClockStore(std::filesystem::path file) : file_(std::move(file)) {}
+  explicit FileClockStore(std::filesystem::path file) : file_(std::move(file)), watch_(file_) {}
   std::chrono::milliseconds Load() override;
   void Save(std::chrono::milliseconds offset) override;
+  // The file's offset when something other than this store has changed the file.
+  std::optional<std::chrono::milliseconds> Reread() override;
 
  private:
   std::filesystem::path file_;
+  FileWatch watch_;
 };
 
 }  // namespace quillbex::host

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 #include "host/clock_store.h"
@@ -62,12 +63,19 @@ std::vector<ScriptItem> ReadKeyScript(const std::filesystem::path& file,
   }
 }
 
-std::chrono::milliseconds StoredClockOffset() {
+// The file of the stored clock offset; nothing without a home directory (the clock then runs
+// without an offset).
+std::optional<std::filesystem::path> StoredClockOffsetFile() {
   try {
-    return FileClockStore(ClockOffsetPath()).Load();
+    return ClockOffsetPath();
   } catch (const std::runtime_error&) {
-    return {};  // no home directory: the clock runs without an offset
+    return std::nullopt;
   }
+}
+
+std::chrono::milliseconds StoredClockOffset() {
+  const std::optional<std::filesystem::path> file = StoredClockOffsetFile();
+  return file ? FileClockStore(*file).Load() : std::chrono::milliseconds{};
 }
 
 // The machine, or a set-up error (a drive whose filesystem refuses what DOS needs) as a
@@ -106,7 +114,9 @@ int RunHeadless(const Options& options, const pc::DosConfig& dos) {
   std::vector<ScriptItem> script = ReadKeyScript(*options.keys, options.machine.keyboard);
   OutputFiles files(options);
   VirtualClock clock(options.clock ? *options.clock : HostLocalTime());
-  MemoryClockStore store(options.clock ? std::chrono::milliseconds{} : StoredClockOffset());
+  // The run never writes the stored offset, but a program it runs may (a clock-card program).
+  MemoryClockStore store(options.clock ? std::chrono::milliseconds{} : StoredClockOffset(),
+                         StoredClockOffsetFile());
   ScriptedTerminal terminal(std::move(script), clock, files.transcript_stream);
   std::unique_ptr<pc::Machine> machine = MakeMachine(options, terminal, clock, store, dos);
 

@@ -66,9 +66,11 @@ void ResolveDataDir(ProgramContext& context) {
   }
 
   // Until the user names an existing directory or asks for the default one.
+  bool typed = false;
   for (;;) {
     if (data_dir.Right(1) != "\\") data_dir += "\\";
     if (IsDirectory(context, data_dir)) {
+      if (typed) context.state.DataDirFromPrompt.Set();
       ShowNotice(context, "Data directory is set to " + data_dir.Left(data_dir.Length() - 1));
       return;
     }
@@ -78,6 +80,7 @@ void ResolveDataDir(ProgramContext& context) {
     console.PrintText(" does not exist.", true);
     data_dir = console.AskField("New directory (ENTER=\\LOGDATA)?");
     if (data_dir.Empty() || data_dir == kDefaultDir) break;
+    typed = true;
   }
   UseDefaultDir(context);
 }

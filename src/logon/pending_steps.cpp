@@ -13,8 +13,4 @@ int16_t DetectAdapter(ProgramContext&) {
 
 void SaveRestoreScreen(ProgramContext&, int16_t) { console::ProgramUnit unit(at::kScreenSave); }
 
-void SetUpClockCard(ProgramContext&) { console::ProgramUnit unit(at::kClockCard); }
-
-void ConfirmDateTime(ProgramContext&) { console::ProgramUnit unit(at::kDateTime); }
-
 }  // namespace quillbex::logon

@@ -19,11 +19,4 @@ int16_t DetectAdapter(ProgramContext& context);
 // Saving (mode 1) and restoring (any other mode) the user's screen: nothing is kept yet.
 void SaveRestoreScreen(ProgramContext& context, int16_t mode);
 
-// The clock card: none is set up; CardSetting stays empty.
-void SetUpClockCard(ProgramContext& context);
-
-// The date and time confirmation: nothing is asked; the record takes the DOS clock as it
-// stands.
-void ConfirmDateTime(ProgramContext& context);
-
 }  // namespace quillbex::logon

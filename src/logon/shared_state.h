@@ -2,7 +2,8 @@
 
 // The program-wide state that every step of the logon reads. Each field is written by one step
 // only: the start-up writes the colours, the adapter values, the switches, the screen height
-// and the off argument; ResolveDataDir writes DataDir; ReadProgramSettings the name limits and
+// and the off argument; ResolveDataDir writes DataDir and DataDirFromPrompt;
+// ReadProgramSettings the name limits and
 // the earliest date; the clock-card step CardSetting; AskNames BypassFlag.
 
 #include <cstdint>
@@ -62,6 +63,9 @@ struct SharedState {
   int16_t ScreenRows = 0;   // 25, 43 or 50
   int16_t OffArgument = 0;  // 2 once the start-up stored it
   Text DataDir;             // empty, or ending in a backslash
+  // Set when DataDir is a directory typed at the data-directory prompt, not one configured by
+  // LOGDIR, \LOGDIR.DAT or the default: its files are the typist's, not the administrator's.
+  Flag DataDirFromPrompt;
   int16_t MaxFirstLen = 0;
   int16_t MaxLastLen = 0;
   int16_t MinMonth = 0;  // 0: no earliest date was set

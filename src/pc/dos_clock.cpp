@@ -1,8 +1,10 @@
 // Date and time services (2Ah-2Dh) of the DOS kernel. The DOS clock is the host's local
 // time plus an offset: setting the date or time moves only the offset (the host clock is
-// never touched), and the clock store keeps it between runs.
+// never touched), and the clock store keeps it between runs. A host program run from DOS sets
+// the clock by storing an offset itself; the clock reads it when the program has ended.
 
 #include <chrono>
+#include <optional>
 
 #include "pc/dos_kernel.h"
 #include "pc/dos_kernel_impl.h"
@@ -83,6 +85,12 @@ DosDateTime DosKernel::Impl::DosNow() const {
 
 void DosKernel::Impl::SetDosNow(const DosDateTime& when) {
   clock_offset = ToMilliseconds(when) - ToMilliseconds(clock.LocalTime());
+}
+
+void DosKernel::Impl::TakeOffsetStoredByProgram() {
+  // An offset outside the dates DOS keeps is refused, as setting such a date is.
+  const std::optional<milliseconds> offset = clock_store.Reread();
+  if (offset && KeepsDateInRange(*offset)) clock_offset = *offset;
 }
 
 DosDate DosKernel::GetDate() const {

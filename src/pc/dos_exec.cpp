@@ -236,6 +236,7 @@ DosStatus DosKernel::Impl::RunHostProgram(const std::filesystem::path& program,
     }
   }
   k.last_exit_status = child.Wait();
+  k.TakeOffsetStoredByProgram();
   k.machine.Refresh();
   return DosStatus::Ok();
 }

@@ -136,7 +136,8 @@ class DosKernel {
   // byte; ends in CR). A program that is the built-in command processor takes "/C program
   // arguments", resolves the program's DOS path (trying .COM, .EXE and .BAT without an
   // extension) and runs that host executable directly with the DOS environment and current
-  // directory; what it writes appears on the screen at the cursor.
+  // directory; what it writes appears on the screen at the cursor. When the program has
+  // ended, the clock takes the offset it stored in the clock store, if it stored one.
   DosStatus Exec(std::string_view program, std::string_view tail);
   // The exit status of the last program Exec ran on the host (128 + signal when a signal
   // ended it); std::nullopt before the first. Not a DOS service: for tests and diagnostics.

@@ -155,6 +155,9 @@ struct DosKernel::Impl {
   // Takes the stored offset when it keeps the date within 1980-2099; otherwise the clock runs
   // without an offset and the stored one is kept in ignored_clock_offset.
   void LoadClockOffset();
+  // After a host program ran: the clock takes the offset the program stored, if it stored one
+  // that keeps the date within 1980-2099.
+  void TakeOffsetStoredByProgram();
 };
 
 }  // namespace quillbex::pc

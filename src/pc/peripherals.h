@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -106,12 +107,17 @@ class Terminal {
   virtual void Finish(const Frame& frame) = 0;
 };
 
-// Where the battery-backed DOS clock offset is kept between runs.
+// Where the battery-backed DOS clock offset is kept between runs. A program that the machine
+// runs on the host (a clock-card program) cannot call DOS; it sets the DOS clock by storing a
+// new offset here itself.
 class ClockStore {
  public:
   virtual ~ClockStore() = default;
   virtual std::chrono::milliseconds Load() = 0;
   virtual void Save(std::chrono::milliseconds offset) = 0;
+  // Called when a program the machine ran has ended: the offset that program stored, or
+  // std::nullopt when the store holds no offset from outside since the machine last looked.
+  virtual std::optional<std::chrono::milliseconds> Reread() = 0;
 };
 
 }  // namespace quillbex::pc
