@@ -58,6 +58,13 @@ void PrepareDrive(const TestMachine& machine, uint8_t max_first, uint8_t max_las
   machine.drive_c().WriteFile("QUILLBEX.EXE", ProgramFile(max_first, max_last));
 }
 
+StepRig::StepRig(TestMachine& test_machine)
+    : machine(test_machine.machine()), console(machine), files(machine), services(machine) {
+  console.Install();
+}
+
+StepRig::~StepRig() { console.Uninstall(); }
+
 std::vector<std::string> ScreenLines(TestMachine& machine) {
   std::vector<std::string> lines;
   std::istringstream screen(machine.Screen());

@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "console/console.h"
+#include "dos/file_services.h"
+#include "dos/files.h"
+#include "logon/program_context.h"
 #include "support/test_machine.h"
 
 namespace quillbex::logon::testing {
@@ -44,6 +48,23 @@ void SetAttributes(const TestMachine& machine, const std::string& relative, uint
 TestMachineOptions Options(const std::string& keys);
 // Makes the usual drive: the \LOGDATA directory and the program file.
 void PrepareDrive(const TestMachine& machine, uint8_t max_first = 15, uint8_t max_last = 15);
+
+// One step run on its own over `machine`: an installed console, the file operations and
+// services, and a shared state of the step's test's choosing.
+class StepRig {
+ public:
+  explicit StepRig(TestMachine& machine);
+  ~StepRig();
+  StepRig(const StepRig&) = delete;
+  StepRig& operator=(const StepRig&) = delete;
+
+  pc::Machine& machine;
+  console::Console console;
+  dos::Files files;
+  dos::FileServices services;
+  SharedState state;
+  ProgramContext context{machine, console, files, services, state};
+};
 
 // The rows of the screen that hold any text.
 std::vector<std::string> ScreenLines(TestMachine& machine);
