@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
+#include <string>
 
 #include "e2e/e2e_support.h"
 
@@ -21,6 +23,36 @@ constexpr const char* kClock = "--clock '2026-12-22 09:05:33'";
 constexpr const char* kFirstPrompt = "First Name ( 15  char. max.)";
 constexpr const char* kLastPrompt = "Last Name ( 20  char. max.)";
 constexpr const char* kNotice = "LOGDIR.DAT doesn't exist. Assuming directory \\LOGDATA";
+
+// The host's local date `days` days from today, as a transcript shows it (YYYY-MM-DD).
+std::string HostDatePlus(int days_ahead) {
+  using namespace std::chrono;
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  const sys_days today =
+      year_month_day{year{local.tm_year + 1900}, month{static_cast<unsigned>(local.tm_mon + 1)},
+                     day{static_cast<unsigned>(local.tm_mday)}};
+  const year_month_day date{today + days{days_ahead}};
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
+                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
+  return text;
+}
+
+// A card program on drive C:, named by \LOGDATA\CLOCKCAL.CRD, that sets the DOS clock by
+// storing `offset` (milliseconds ahead of the host's clock) where the DOS clock keeps it.
+void WriteClockCardProgram(const Sandbox& box, const std::string& offset) {
+  box.drive().WriteFile("SETCLOCK.BAT",
+                        "#!/bin/sh\n"
+                        "state=\"${XDG_STATE_HOME:-$HOME/.local/state}/quillbex\"\n"
+                        "mkdir -p \"$state\" && echo " +
+                            offset + " > \"$state/clock-offset\"\n");
+  std::filesystem::permissions(box.drive().path() / "SETCLOCK.BAT",
+                               std::filesystem::perms::owner_exec,
+                               std::filesystem::perm_options::add);
+  box.drive().WriteFile("LOGDATA/CLOCKCAL.CRD", "C:\\SETCLOCK.BAT\r\n");
+}
 
 class HeadlessRun : public ::testing::Test {
  protected:
@@ -79,19 +111,7 @@ TEST_F(HeadlessRun, WithoutClockTheRunStartsFromHostTimePlusTheStoredOffset) {
   using namespace std::chrono;
   constexpr long long kTenYears = 3650LL * 24 * 3600 * 1000;
   box_.home().WriteFile("state/quillbex/clock-offset", std::to_string(kTenYears) + "\n");
-  auto expected_date = [] {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    const sys_days today =
-        year_month_day{year{local.tm_year + 1900}, month{static_cast<unsigned>(local.tm_mon + 1)},
-                       day{static_cast<unsigned>(local.tm_mday)}};
-    const year_month_day date{today + days{3650}};
-    char text[16];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
-                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
-    return std::string(text);
-  };
+  auto expected_date = [] { return HostDatePlus(3650); };
   const std::string before = expected_date();
   const std::string empty = box_.WriteHomeFile("empty.txt", "");
   const CommandResult read = RunShell(box_.Command("--keys " + Quote(empty) + " --transcript " +
@@ -121,6 +141,39 @@ TEST_F(HeadlessRun, AStoredOffsetOutsideTheDosYearsIsIgnoredWithAWarning) {
   EXPECT_THAT(transcript, StartsWith("=== pause 20"));
   EXPECT_EQ(box_.home().ReadFile("state/quillbex/clock-offset"),
             std::to_string(kTwoHundredYears) + "\n");
+}
+
+TEST_F(HeadlessRun, ACardProgramSetsTheClockThroughTheStoredOffset) {
+  WriteClockCardProgram(box_, "3600000");
+  const CommandResult result = Run("John<Enter>Smith<Enter>12-23-2026<Enter>8:30:00<Enter>", "/q");
+  EXPECT_EQ(result.exit_status, 0) << result.err;
+  // The clock moved by the hour before the first name was asked; the answers set it after.
+  EXPECT_THAT(Transcript(), HasSubstr("=== key 2026-12-22 10:05:34 cursor 1,30\n" +
+                                      std::string(kFirstPrompt) + "\n"));
+  EXPECT_EQ(box_.drive().ReadFile("LOGDATA/LOGONS.LOG"),
+            "JOHN SMITH\r\n      accessed the computer on Wed, Dec 23, 2026 at  8:30 AM\r\n");
+  EXPECT_EQ(box_.home().ReadFile("state/quillbex/clock-offset"), "3600000\n");
+}
+
+// The card program of the README: the DOS clock follows the host's again, whatever offset
+// was stored before.
+TEST_F(HeadlessRun, ACardProgramThatStoresNoOffsetGivesTheHostsTime) {
+  constexpr long long kTenYears = 3650LL * 24 * 3600 * 1000;
+  box_.home().WriteFile("state/quillbex/clock-offset", std::to_string(kTenYears) + "\n");
+  WriteClockCardProgram(box_, "0");
+  const std::string empty = box_.WriteHomeFile("empty.txt", "");
+  const std::string before = HostDatePlus(0);
+  const CommandResult result = RunShell(box_.Command("--keys " + Quote(empty) + " --transcript " +
+                                                     Quote(Path("transcript.txt")) + " /q"));
+  const std::string after = HostDatePlus(0);
+  EXPECT_EQ(result.exit_status, 3) << result.err;
+  const std::string transcript = Transcript();
+  const size_t prompt = transcript.find("\n" + std::string(kFirstPrompt));
+  ASSERT_NE(prompt, std::string::npos) << transcript;
+  const size_t wait = transcript.rfind("=== key ", prompt);
+  ASSERT_NE(wait, std::string::npos);
+  const std::string date = transcript.substr(wait + 8, 10);
+  EXPECT_TRUE(date == before || date == after) << date << " expected " << before;
 }
 
 TEST_F(HeadlessRun, DefaultDriveIsLaidOutWithTheProgramFileSettings) {

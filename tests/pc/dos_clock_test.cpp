@@ -2,8 +2,10 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <limits>
 #include <optional>
+#include <string>
 
 #include "pc/dos_kernel.h"
 #include "pc/dos_test_machine.h"
@@ -121,6 +123,39 @@ TEST(DosClock, InvalidDatesAndTimesAreRefusedAndNothingIsSaved) {
   EXPECT_EQ(after.year, 2099);
   EXPECT_EQ(after.hour, before.hour);
   EXPECT_EQ(after.minute, before.minute);
+}
+
+// A host program sets the DOS clock by storing an offset; the clock takes it when the program
+// has ended, and keeps its own when the program stored none.
+TEST(DosClock, AProgramThatStoresAnOffsetSetsTheClock) {
+  testing::TempDir state;
+  const std::filesystem::path offset_file = state.path() / "clock-offset";
+  DosMachineOptions options;
+  options.stored_offset_file = offset_file;
+  options.environment = {"OFFSET_FILE=" + offset_file.string()};
+  DosMachine dm(options);  // DOS time = host time = 2026-12-22 09:05:33
+  auto program = [&dm](const std::string& name, const std::string& body) {
+    dm.c().WriteFile(name, "#!/bin/sh\n" + body);
+    std::filesystem::permissions(dm.c().path() / name, std::filesystem::perms::owner_all);
+  };
+  program("SETCLOCK.COM", "echo 3600000 > \"$OFFSET_FILE\"\n");
+  program("NOTHING.COM", "exit 0\n");
+  program("FARAWAY.COM", "echo 6307200000000 > \"$OFFSET_FILE\"\n");  // 200 years ahead
+  const std::string tail = "\r";
+
+  ASSERT_TRUE(dm.dos().SetTime(20, 0, 0, 0));
+  ASSERT_TRUE(dm.dos().Exec("C:\\NOTHING.COM", tail).ok());
+  EXPECT_EQ(dm.dos().Now(), (DosDateTime{2026, 12, 22, 20, 0, 0, 0}));
+  EXPECT_FALSE(std::filesystem::exists(offset_file));  // the machine itself never writes it
+
+  ASSERT_TRUE(dm.dos().Exec("C:\\SETCLOCK.COM", tail).ok());
+  EXPECT_EQ(dm.dos().Now(), (DosDateTime{2026, 12, 22, 10, 5, 33, 0}));
+  ASSERT_TRUE(dm.dos().SetTime(8, 0, 0, 0));
+  ASSERT_TRUE(dm.dos().Exec("C:\\NOTHING.COM", tail).ok());
+  EXPECT_EQ(dm.dos().Now(), (DosDateTime{2026, 12, 22, 8, 0, 0, 0}));
+  // An offset beyond the dates DOS keeps is refused, as such a date would be.
+  ASSERT_TRUE(dm.dos().Exec("C:\\FARAWAY.COM", tail).ok());
+  EXPECT_EQ(dm.dos().Now(), (DosDateTime{2026, 12, 22, 8, 0, 0, 0}));
 }
 
 TEST(DosProcess, EnvironmentTailAndBreakCheck) {

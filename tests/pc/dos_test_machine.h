@@ -28,6 +28,8 @@ struct DosMachineOptions {
   pc::DosDateTime clock{2026, 12, 22, 9, 5, 33, 0};
   std::optional<pc::DosDateTime> start_time = pc::DosDateTime{2026, 12, 22, 9, 5, 33, 0};
   std::chrono::milliseconds stored_offset{0};
+  // The file where programs the machine runs may store a new offset.
+  std::optional<std::filesystem::path> stored_offset_file;
 };
 
 // Options with one more drive.
@@ -40,7 +42,7 @@ inline DosMachineOptions WithDrive(char letter, std::filesystem::path directory)
 class DosMachine {
  public:
   explicit DosMachine(DosMachineOptions options = {})
-      : clock_(options.clock), store_(options.stored_offset) {
+      : clock_(options.clock), store_(options.stored_offset, options.stored_offset_file) {
     terminal_ = std::make_unique<host::ScriptedTerminal>(
         host::ParseKeyScript("", pc::KeyboardKind::k101), clock_);
     pc::DosConfig config;
