@@ -21,6 +21,7 @@
 #include "host/scripted_terminal.h"
 #include "host/virtual_clock.h"
 #include "logon/program.h"
+#include "pc/start_screen.h"
 
 namespace quillbex::host {
 namespace {
@@ -95,6 +96,9 @@ std::unique_ptr<pc::Machine> MakeMachine(const Options& options, pc::Terminal& t
     std::cerr << "quillbex: warning: the stored DOS clock offset (" << ignored->count()
               << " ms) puts the date outside 1980-2099; the clock runs on the host's time\n";
   }
+  // The program was started from the DOS prompt: its command line is on the screen.
+  pc::WriteStartScreen(
+      *machine, pc::StartCommandLine(dos.current_drive, dos.current_directory, dos.command_tail));
   return machine;
 }
 

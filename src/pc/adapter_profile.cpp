@@ -77,4 +77,25 @@ int AdapterProfile::CharacterHeight(int scan_lines) const {
   return 8;
 }
 
+CrtTiming AdapterProfile::Timing(int scan_lines) const {
+  constexpr CrtTiming kVgaTiming{31'778, 6'356, 449, 400};
+  constexpr CrtTiming kEnhancedTiming{45'766, 9'150, 364, 350};
+  constexpr CrtTiming kMonochromeTiming{54'255, 10'850, 370, 350};
+  constexpr CrtTiming kColourTiming{63'695, 19'000, 262, 200};
+  switch (kind) {
+    case AdapterKind::kVga:
+    case AdapterKind::kMcga: {
+      CrtTiming timing = kVgaTiming;
+      timing.displayed_lines = scan_lines == 350 ? 350 : 400;  // 200 lines are scanned twice
+      return timing;
+    }
+    case AdapterKind::kEga:
+      return scan_lines >= 350 ? kEnhancedTiming : kColourTiming;
+    case AdapterKind::kCga:
+      return kColourTiming;
+    default:
+      return kMonochromeTiming;
+  }
+}
+
 }  // namespace quillbex::pc

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "pc/crt_timing.h"
 #include "pc/machine.h"
 
 namespace quillbex::pc {
@@ -36,6 +37,11 @@ struct AdapterProfile {
 
   // Character cell height in a text mode before any font is loaded.
   int CharacterHeight(int scan_lines) const;
+
+  // The CRT controller's line and frame timing in a text mode of `scan_lines` lines: 31.5 kHz
+  // on the VGA and MCGA, 21.8 kHz on an EGA's enhanced display, 18.4 kHz on monochrome cards,
+  // 15.7 kHz on the CGA and an EGA's plain colour display.
+  CrtTiming Timing(int scan_lines) const;
 
   // Whether the equipment word follows the mode set (the one card drives colour and mono).
   bool SwitchesEquipment() const { return kind == AdapterKind::kVga || kind == AdapterKind::kEga; }

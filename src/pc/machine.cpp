@@ -127,15 +127,28 @@ uint8_t Machine::In(uint16_t port) {
 uint8_t Machine::ReadCrtStatus() {
   State& s = *state_;
   ++crt_status_reads_;
-  s.crt_status ^= 0x01;  // retrace comes and goes with every read: retrace waits end at once
-  uint8_t value = s.crt_status;
+  const int64_t clock_ns =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(clock_.Uptime()).count();
+  const int64_t beam_ns = s.beam.Read(clock_ns);
+  const CrtTiming timing = s.profile.Timing(s.scan_lines);
+  uint8_t value = CrtStatusBits(timing, beam_ns);
   if (s.profile.hercules) {
-    // Vertical sync in bit 7, changing every few reads; the card's identification in bits 4-6.
-    ++s.hercules_reads;
-    if ((s.hercules_reads / 4) % 2 == 1) value |= 0x80;
+    // Vertical sync in bit 7 (clear while it is on); the card's identification in bits 4-6.
+    if (!InVerticalRetrace(timing, beam_ns)) value |= 0x80;
     value |= s.profile.hercules_id;
   }
+  KeepPaceWithClock(beam_ns, clock_ns);
   return value;
+}
+
+void Machine::KeepPaceWithClock(int64_t beam_ns, int64_t clock_ns) {
+  // A few milliseconds ahead are let run, so that the terminal is asked to wait only now and
+  // then; the wait ends early on a key, and the beam goes on either way.
+  constexpr int64_t kLeadNs = 2'000'000;
+  if (beam_ns - clock_ns <= kLeadNs) return;
+  // Rounded down: the clock never passes the beam by the machine's own waiting.
+  const auto deadline = std::chrono::floor<Clock::Duration>(std::chrono::nanoseconds(beam_ns));
+  terminal_.WaitUntil(deadline, WaitKind::kPause);
 }
 
 void Machine::Out(uint16_t port, uint8_t value) {
@@ -179,9 +192,21 @@ CriticalAction Machine::RaiseCriticalError(const CriticalError& error) {
   return handler(error);
 }
 
+void Machine::DisableInterrupts() { state_->interrupts_enabled = false; }
+void Machine::EnableInterrupts() { state_->interrupts_enabled = true; }
+bool Machine::interrupts_enabled() const { return state_->interrupts_enabled; }
+
+InterruptsDisabled::InterruptsDisabled(Machine& machine)
+    : machine_(machine), enabled_before_(machine.interrupts_enabled()) {
+  machine_.DisableInterrupts();
+}
+InterruptsDisabled::~InterruptsDisabled() {
+  if (enabled_before_) machine_.EnableInterrupts();
+}
+
 void Machine::ServiceInterrupts(KeyDemand demand) {
   State& s = *state_;
-  if (in_interrupt_) return;
+  if (in_interrupt_ || !s.interrupts_enabled) return;
   const uint64_t due = TicksAt(clock_.Uptime());
   while (s.ticks_delivered < due) {
     ++s.ticks_delivered;

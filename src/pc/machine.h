@@ -45,6 +45,21 @@ struct MachineConfig {
 };
 
 using InterruptHandler = std::function<void()>;
+
+class Machine;
+
+// Interrupts disabled for a scope (CLI); at its end they are as they were before.
+class InterruptsDisabled {
+ public:
+  explicit InterruptsDisabled(Machine& machine);
+  ~InterruptsDisabled();
+  InterruptsDisabled(const InterruptsDisabled&) = delete;
+  InterruptsDisabled& operator=(const InterruptsDisabled&) = delete;
+
+ private:
+  Machine& machine_;
+  bool enabled_before_;
+};
 using CriticalErrorHandler = std::function<CriticalAction(const CriticalError&)>;
 
 // Interrupt numbers the machine raises.
@@ -129,7 +144,10 @@ class Machine {
   Clock& clock() { return clock_; }
 
   // I/O ports: 60h keyboard data, 61h system control, 20h interrupt controller, the CRT
-  // status register (3BAh or 3DAh; bit 0 toggles on every read), 3BFh Hercules configuration.
+  // status register (3BAh or 3DAh; its retrace bits follow the adapter's line timing, see
+  // crt_timing.h), 3BFh Hercules configuration. When the status reads run ahead of the clock
+  // (a program waiting for retrace after retrace), the machine lets the clock catch up
+  // through the terminal, as the hardware would have taken that long.
   uint8_t In(uint16_t port);
   void Out(uint16_t port, uint8_t value);
 
@@ -146,6 +164,12 @@ class Machine {
   // type-ahead (a scripted person types only when it is empty); or the program waiting for a
   // key press whatever the type-ahead holds (the pause of the keystroke filter).
   enum class KeyDemand { kNone, kTypeAhead, kKeyPress };
+
+  // CLI and STI. While interrupts are disabled nothing is delivered; ticks and keys that fell
+  // due are delivered at the first service after they are enabled again.
+  void DisableInterrupts();
+  void EnableInterrupts();
+  bool interrupts_enabled() const;
 
   // Delivers what is due: timer ticks (INT 08h, then the vector 1Ch) and typed scan codes (the
   // vector 09h, one byte at a time), telling the terminal whether the program wants a key.
@@ -187,6 +211,8 @@ class Machine {
   void DeliverTick();
   void DeliverScanByte(uint8_t byte);
   uint8_t ReadCrtStatus();
+  // Sleeps (through the terminal) while the beam is well ahead of the clock.
+  void KeepPaceWithClock(int64_t beam_ns, int64_t clock_ns);
 
   MachineConfig config_;
   Terminal& terminal_;

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "pc/adapter_profile.h"
+#include "pc/crt_timing.h"
 #include "pc/keyboard_handler.h"
 #include "pc/machine.h"
 
@@ -24,8 +25,10 @@ struct Machine::State {
   uint8_t keyboard_data = 0;      // 60h
   uint8_t system_control = 0x4C;  // 61h
   uint8_t hercules_config = 0;    // 3BFh
-  uint8_t crt_status = 0;         // bit 0 (and bit 3) of the last status read
-  uint32_t hercules_reads = 0;    // 3BAh reads on a Hercules-type card, for its sync bit
+  CrtBeam beam;                   // where the CRT status register's beam is
+
+  // Interrupts (the processor's interrupt flag).
+  bool interrupts_enabled = true;
 
   // Timer.
   uint64_t ticks_delivered = 0;  // ticks since the machine was switched on

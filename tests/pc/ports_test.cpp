@@ -7,37 +7,80 @@ namespace {
 
 using pc::AdapterKind;
 
-TEST(PortsTest, CrtStatusBit0TogglesOnEveryReadAndReadsAreCounted) {
+// Waits for a new horizontal retrace as the system does: while bit 0 is set, then while it is
+// clear. Returns the reads it took.
+int WaitForRetrace(pc::Machine& machine, uint16_t port) {
+  int reads = 0;
+  while ((machine.In(port) & 0x01) != 0) ++reads;
+  while ((machine.In(port) & 0x01) == 0) ++reads;
+  return reads + 2;
+}
+
+TEST(PortsTest, RetraceWaitsLastAScanLineOnTheMachinesClock) {
   struct Case {
     AdapterKind adapter;
     uint16_t status_port;
-    uint16_t other_port;
+    double line_us;
+    double frame_per_display;  // lines of a frame for each displayed line
   };
-  for (const Case& c :
-       {Case{AdapterKind::kVga, 0x3DA, 0x3BA}, Case{AdapterKind::kCga, 0x3DA, 0x3BA},
-        Case{AdapterKind::kMda, 0x3BA, 0x3DA}}) {
+  for (const Case& c : {Case{AdapterKind::kVga, 0x3DA, 31.78, 449.0 / 400},
+                        Case{AdapterKind::kCga, 0x3DA, 63.70, 262.0 / 200},
+                        Case{AdapterKind::kMda, 0x3BA, 54.26, 370.0 / 350}}) {
     SCOPED_TRACE(c.status_port);
     RawMachine m(WithAdapter(c.adapter));
     pc::Machine& machine = m.machine();
-    const uint8_t first = machine.In(c.status_port) & 0x01;
-    for (int i = 1; i < 10; ++i) {
-      EXPECT_EQ(machine.In(c.status_port) & 0x01, (first ^ i) & 0x01);
-    }
-    EXPECT_EQ(machine.crt_status_reads(), 10u);
-    machine.In(c.other_port);  // no card answers there
-    EXPECT_EQ(machine.crt_status_reads(), 10u);
+    WaitForRetrace(machine, c.status_port);  // in step with the beam from here on
+    const uint64_t reads_before = machine.crt_status_reads();
+    const auto before = m.clock().Uptime();
+    constexpr int kWaits = 2000;
+    for (int i = 0; i < kWaits; ++i) WaitForRetrace(machine, c.status_port);
+    // Every wait ends at the start of the next line, or after the vertical retrace: the clock
+    // has moved by that many lines, give or take the few milliseconds the beam runs ahead.
+    const double elapsed_ms = static_cast<double>((m.clock().Uptime() - before).count());
+    const double lines_ms = kWaits * c.line_us / 1000.0;
+    EXPECT_GE(elapsed_ms, lines_ms - 3.0);
+    EXPECT_LE(elapsed_ms, lines_ms * c.frame_per_display + 3.0);
+    EXPECT_GE(machine.crt_status_reads() - reads_before, 2u * kWaits);
+    const uint64_t counted = machine.crt_status_reads();
+    machine.In(c.status_port == 0x3DA ? 0x3BA : 0x3DA);  // no card answers there
+    EXPECT_EQ(machine.crt_status_reads(), counted);
   }
 }
 
-TEST(PortsTest, RetraceWaitsEndAtOnce) {
+TEST(PortsTest, VerticalRetraceShowsInBit3OncePerFrame) {
   RawMachine m;
   pc::Machine& machine = m.machine();
-  for (int cell = 0; cell < 100; ++cell) {
-    int reads = 0;
-    while ((machine.In(0x3DA) & 0x01) != 0) ASSERT_LT(++reads, 3);
-    while ((machine.In(0x3DA) & 0x01) == 0) ASSERT_LT(++reads, 3);
+  int starts = 0;
+  bool before = (machine.In(0x3DA) & 0x08) != 0;
+  // 100 ms of beam time at 4 microseconds a read: seven frames at 70 Hz.
+  for (int i = 0; i < 25'000; ++i) {
+    const uint8_t status = machine.In(0x3DA);
+    const bool now = (status & 0x08) != 0;
+    if (now && !before) ++starts;
+    if (now) {
+      ASSERT_NE(status & 0x01, 0);  // the display is blanked meanwhile
+    }
+    before = now;
   }
-  EXPECT_LE(machine.crt_status_reads(), 300u);
+  EXPECT_GE(starts, 6);
+  EXPECT_LE(starts, 8);
+}
+
+TEST(PortsTest, TicksWaitWhileInterruptsAreDisabled) {
+  RawMachine m;
+  pc::Machine& machine = m.machine();
+  int ticks = 0;
+  machine.SetVector(pc::vec::kUserTimer, [&ticks] { ++ticks; });
+  {
+    pc::InterruptsDisabled cli(machine);
+    // About 110 ms of retrace waits: two ticks fall due, none is delivered.
+    for (int i = 0; i < 3500; ++i) WaitForRetrace(machine, 0x3DA);
+    EXPECT_EQ(ticks, 0);
+    EXPECT_FALSE(machine.interrupts_enabled());
+  }
+  EXPECT_TRUE(machine.interrupts_enabled());
+  machine.ServiceInterrupts();
+  EXPECT_GE(ticks, 1);
 }
 
 TEST(PortsTest, StatusPortFollowsTheModeOnVga) {
@@ -59,8 +102,9 @@ TEST(PortsTest, HerculesStatusShowsVerticalSyncAndCardIdentification) {
     RawMachine m(WithAdapter(c.adapter));
     const uint8_t first = m.machine().In(0x3BA);
     EXPECT_EQ(first & 0x70, c.id_bits);
+    // The sync comes once a frame of 20 ms: 5000 reads of 4 microseconds.
     int reads = 1;
-    while ((m.machine().In(0x3BA) & 0x80) == (first & 0x80)) ASSERT_LT(++reads, 100);
+    while ((m.machine().In(0x3BA) & 0x80) == (first & 0x80)) ASSERT_LT(++reads, 5100);
     EXPECT_GE(m.machine().crt_status_reads(), 2u);
     // The configuration switch is kept.
     m.machine().Out(0x3BF, 0x03);
