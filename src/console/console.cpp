@@ -44,6 +44,9 @@ Console::~Console() {
 }
 
 KeystrokeFilter& Console::filter() { return state_->filter; }
+WindowMaker& Console::windows() { return state_->windows; }
+ScreenSave& Console::saved_screen() { return state_->saved_screen; }
+HerculesProbe& Console::hercules_probe() { return state_->hercules_probe; }
 
 void Console::Install() {
   State& s = *state_;

@@ -20,8 +20,11 @@
 
 namespace quillbex::console {
 
+class HerculesProbe;
 class KeystrokeFilter;
 class LineEditor;
+class ScreenSave;
+class WindowMaker;
 
 class Console {
  public:
@@ -76,6 +79,11 @@ class Console {
 
   KeystrokeFilter& filter();
   pc::Machine& machine() { return machine_; }
+  // What the screen services keep for the whole run: the window drawing's working values,
+  // the saved user's screen and the Hercules probe's result.
+  WindowMaker& windows();
+  ScreenSave& saved_screen();
+  HerculesProbe& hercules_probe();
 
  private:
   void InstallHooks();

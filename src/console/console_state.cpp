@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "console/direct_video.h"
+
 namespace quillbex::console {
 namespace {
 
@@ -28,14 +30,6 @@ void VideoScreen::ReadMode() {
   rows_ = std::max(2, machine_.ScreenRows());
 }
 
-void VideoScreen::WaitForRetrace(uint16_t status_port) {
-  // A new horizontal retrace has just begun once bit 0 goes from 0 to 1.
-  while ((machine_.In(status_port) & 0x01) != 0) {
-  }
-  while ((machine_.In(status_port) & 0x01) == 0) {
-  }
-}
-
 void VideoScreen::Put(int row, int column, uint8_t character, uint8_t attribute) {
   const uint16_t segment = mode_ == 7 ? pc::kMonochromeVideoSegment : pc::kColourVideoSegment;
   const auto offset = static_cast<uint16_t>(((row - 1) * columns_ + (column - 1)) * 2);
@@ -43,9 +37,9 @@ void VideoScreen::Put(int row, int column, uint8_t character, uint8_t attribute)
   if (waits_for_retrace()) {
     const auto status_port =
         static_cast<uint16_t>(memory.ReadWord(pc::bda::kSegment, pc::bda::kCrtBasePort) + 6);
-    WaitForRetrace(status_port);
+    WaitForNewRetrace(machine_, status_port);
     memory.Write(segment, offset, character);
-    WaitForRetrace(status_port);
+    WaitForNewRetrace(machine_, status_port);
     memory.Write(segment, static_cast<uint16_t>(offset + 1), attribute);
     return;
   }

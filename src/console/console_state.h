@@ -6,8 +6,11 @@
 #include <cstdint>
 #include <string_view>
 
+#include "console/adapter_detection.h"
 #include "console/console.h"
 #include "console/keyboard_control.h"
+#include "console/screen_save.h"
+#include "console/window.h"
 #include "pc/machine.h"
 
 namespace quillbex::console {
@@ -35,8 +38,6 @@ class VideoScreen {
   void PlaceCursor(int row, int column);
 
  private:
-  void WaitForRetrace(uint16_t status_port);
-
   pc::Machine& machine_;
   bool first_generation_colour_ = false;
   uint8_t mode_ = 3;
@@ -45,11 +46,14 @@ class VideoScreen {
 };
 
 struct Console::State {
-  explicit State(pc::Machine& m) : machine(m), filter(m), screen(m) {}
+  explicit State(pc::Machine& m) : machine(m), filter(m), screen(m), windows(m) {}
 
   pc::Machine& machine;
   KeystrokeFilter filter;
   VideoScreen screen;
+  WindowMaker windows;
+  ScreenSave saved_screen;
+  HerculesProbe hercules_probe;
 
   int row = 1;
   int column = 1;

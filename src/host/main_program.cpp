@@ -31,8 +31,9 @@ struct OutputFiles {
   std::ofstream screen;
   std::ofstream transcript;
   std::ostream* transcript_stream = nullptr;
+  ScreenFormat format = ScreenFormat::kText;
 
-  explicit OutputFiles(const Options& options) {
+  explicit OutputFiles(const Options& options) : format(options.screen_format) {
     if (options.screen) {
       screen.open(*options.screen, std::ios::binary | std::ios::trunc);
       if (!screen) throw UsageError("cannot write the screen file " + options.screen->string());
@@ -47,7 +48,7 @@ struct OutputFiles {
   }
 
   void WriteScreen(const pc::Frame& frame) {
-    if (screen.is_open()) screen << ScreenText(frame) << std::flush;
+    if (screen.is_open()) screen << ScreenText(frame, format) << std::flush;
   }
 };
 
@@ -121,7 +122,7 @@ int RunHeadless(const Options& options, const pc::DosConfig& dos) {
   // The run never writes the stored offset, but a program it runs may (a clock-card program).
   MemoryClockStore store(options.clock ? std::chrono::milliseconds{} : StoredClockOffset(),
                          StoredClockOffsetFile());
-  ScriptedTerminal terminal(std::move(script), clock, files.transcript_stream);
+  ScriptedTerminal terminal(std::move(script), clock, files.transcript_stream, files.format);
   std::unique_ptr<pc::Machine> machine = MakeMachine(options, terminal, clock, store, dos);
 
   int status = 0;
@@ -149,7 +150,7 @@ int RunInTerminal(const Options& options, const pc::DosConfig& dos) {
   RealClock clock;
   FileClockStore store(ClockOffsetPath());
   RealTerminal terminal(clock, options.machine.keyboard, DisplayFor(options.machine.adapter),
-                        files.transcript_stream);
+                        files.transcript_stream, files.format);
   std::unique_ptr<pc::Machine> machine = MakeMachine(options, terminal, clock, store, dos);
   const bool normal_screen = KeepsNoUserScreen(*machine, dos.command_tail);
 

@@ -139,7 +139,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   std::vector<std::string> drives;
   std::string cwd, machine = "xt", keyboard = "101", adapter = "vga", clock;
   std::string ega_switches, mode, rows;
-  std::string keys, screen, transcript;
+  std::string keys, screen, transcript, screen_format = "text";
 
   CLI::App app{kDescription, "quillbex"};
   app.set_version_flag("--version", std::string("quillbex ") + QUILLBEX_VERSION);
@@ -171,6 +171,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   app.add_option("--transcript", transcript,
                  "writes the screen each time the program begins to wait, and at the end")
       ->type_name("FILE");
+  app.add_option("--screen-format", screen_format,
+                 "text (default): the characters of each row; cells: each row's 80 cells as\n"
+                 "four hexadecimal digits, character then attribute (411E), blank-separated")
+      ->check(CLI::IsMember({"text", "cells"}, CLI::ignore_case));
   app.footer("Command tail: quillbex [options] [--] [/Q] [/M] [/N]");
 
   bool has_separator = false;
@@ -229,6 +233,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     if (!keys.empty()) options.keys = keys;
     if (!screen.empty()) options.screen = screen;
     if (!transcript.empty()) options.transcript = transcript;
+    options.screen_format =
+        Upper(screen_format) == "CELLS" ? ScreenFormat::kCells : ScreenFormat::kText;
   } catch (const UsageError& error) {
     result.exit_status = kUsageExitStatus;
     result.error = std::string("quillbex: ") + error.what() + "\n";

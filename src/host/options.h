@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "host/screen_text.h"
 #include "pc/machine.h"
 #include "pc/peripherals.h"
 
@@ -34,7 +35,8 @@ struct Options {
   std::optional<std::filesystem::path> keys;
   std::optional<std::filesystem::path> screen;
   std::optional<std::filesystem::path> transcript;
-  std::string command_tail;  // as typed on the host (UTF-8)
+  ScreenFormat screen_format = ScreenFormat::kText;  // of --screen and --transcript
+  std::string command_tail;                          // as typed on the host (UTF-8)
 };
 
 // What the command line asks for: a run, or only some text and an exit status (--help,

@@ -66,8 +66,12 @@ void WriteAll(const std::string& bytes) {
 }  // namespace
 
 RealTerminal::RealTerminal(const pc::Clock& clock, pc::KeyboardKind keyboard, DisplayKind display,
-                           std::ostream* transcript)
-    : clock_(clock), keyboard_(keyboard), display_(display), transcript_(transcript) {}
+                           std::ostream* transcript, ScreenFormat transcript_format)
+    : clock_(clock),
+      keyboard_(keyboard),
+      display_(display),
+      transcript_(transcript),
+      transcript_format_(transcript_format) {}
 
 RealTerminal::~RealTerminal() { Close(); }
 
@@ -153,12 +157,13 @@ void RealTerminal::Show(const pc::Frame& frame) {
 }
 
 void RealTerminal::BeginWait(const pc::Frame& frame, pc::WaitKind kind) {
-  if (transcript_ != nullptr) *transcript_ << TranscriptEntry(frame, WaitKindName(kind));
+  if (transcript_ != nullptr)
+    *transcript_ << TranscriptEntry(frame, WaitKindName(kind), transcript_format_);
 }
 
 void RealTerminal::Finish(const pc::Frame& frame) {
   Show(frame);
-  if (transcript_ != nullptr) *transcript_ << TranscriptEntry(frame, "end");
+  if (transcript_ != nullptr) *transcript_ << TranscriptEntry(frame, "end", transcript_format_);
 }
 
 void RealTerminal::Beep() {

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "host/colours.h"
+#include "host/screen_text.h"
 #include "pc/keystroke.h"
 #include "pc/machine.h"
 #include "pc/peripherals.h"
@@ -39,7 +40,8 @@ class RealTerminal : public pc::Terminal {
   // `clock` is the clock whose uptime the waits' deadlines count in; `transcript` (may be
   // null) receives an entry each time a wait begins and at the end.
   RealTerminal(const pc::Clock& clock, pc::KeyboardKind keyboard, DisplayKind display,
-               std::ostream* transcript = nullptr);
+               std::ostream* transcript = nullptr,
+               ScreenFormat transcript_format = ScreenFormat::kText);
   ~RealTerminal() override;
   RealTerminal(const RealTerminal&) = delete;
   RealTerminal& operator=(const RealTerminal&) = delete;
@@ -79,6 +81,7 @@ class RealTerminal : public pc::Terminal {
   pc::KeyboardKind keyboard_;
   DisplayKind display_;
   std::ostream* transcript_;
+  ScreenFormat transcript_format_;
   struct screen* screen_ = nullptr;
   bool normal_screen_ = false;
   bool utf8_ = true;

@@ -19,14 +19,18 @@ const char* WaitKindName(pc::WaitKind kind) {
 }
 
 ScriptedTerminal::ScriptedTerminal(std::vector<ScriptItem> script, VirtualClock& clock,
-                                   std::ostream* transcript)
-    : script_(script.begin(), script.end()), clock_(clock), transcript_(transcript) {}
+                                   std::ostream* transcript, ScreenFormat transcript_format)
+    : script_(script.begin(), script.end()),
+      clock_(clock),
+      transcript_(transcript),
+      transcript_format_(transcript_format) {}
 
 void ScriptedTerminal::Show(const pc::Frame& frame) { last_frame_ = frame; }
 
 void ScriptedTerminal::BeginWait(const pc::Frame& frame, pc::WaitKind kind) {
   last_frame_ = frame;
-  if (transcript_ != nullptr) *transcript_ << TranscriptEntry(frame, WaitKindName(kind));
+  if (transcript_ != nullptr)
+    *transcript_ << TranscriptEntry(frame, WaitKindName(kind), transcript_format_);
 }
 
 pc::Clock::Duration ScriptedTerminal::DueTime() const {
@@ -72,7 +76,7 @@ void ScriptedTerminal::WaitUntil(pc::Clock::Duration deadline, pc::WaitKind kind
 
 void ScriptedTerminal::Finish(const pc::Frame& frame) {
   last_frame_ = frame;
-  if (transcript_ != nullptr) *transcript_ << TranscriptEntry(frame, "end");
+  if (transcript_ != nullptr) *transcript_ << TranscriptEntry(frame, "end", transcript_format_);
 }
 
 }  // namespace quillbex::host

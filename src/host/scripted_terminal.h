@@ -13,6 +13,7 @@
 #include <ostream>
 
 #include "host/key_script.h"
+#include "host/screen_text.h"
 #include "host/virtual_clock.h"
 #include "pc/peripherals.h"
 
@@ -22,7 +23,8 @@ class ScriptedTerminal : public pc::Terminal {
  public:
   // `transcript` (may be null) receives an entry each time a wait begins and at the end.
   ScriptedTerminal(std::vector<ScriptItem> script, VirtualClock& clock,
-                   std::ostream* transcript = nullptr);
+                   std::ostream* transcript = nullptr,
+                   ScreenFormat transcript_format = ScreenFormat::kText);
 
   void Show(const pc::Frame& frame) override;
   void BeginWait(const pc::Frame& frame, pc::WaitKind kind) override;
@@ -43,6 +45,7 @@ class ScriptedTerminal : public pc::Terminal {
   std::deque<ScriptItem> script_;
   VirtualClock& clock_;
   std::ostream* transcript_;
+  ScreenFormat transcript_format_;
   pc::Clock::Duration last_typed_{0};
   bool release_next_ = false;  // a wait for a key or an idle lets the next untimed key come
   int beeps_ = 0;

@@ -12,10 +12,10 @@
 #include "logon/date_time_confirmation.h"
 #include "logon/logon_record.h"
 #include "logon/names.h"
-#include "logon/pending_steps.h"
 #include "logon/program_context.h"
 #include "logon/program_settings.h"
 #include "logon/screen_height.h"
+#include "logon/screen_steps.h"
 #include "logon/switches.h"
 
 namespace quillbex::logon {
@@ -92,7 +92,7 @@ void StartUp(ProgramContext& context) {
   console::TrapBreakKeys(console, TrappedKeyHandler);
   console.ServePending();
   DecideScreenRows(context);
-  if (!state.NoSaveSwitch.IsSet()) SaveRestoreScreen(context, 1);
+  if (!state.NoSaveSwitch.IsSet()) SaveRestoreScreen(context, console::kSaveScreen);
   console.ServePending();
   {
     console::ProgramUnit text_mode(at::kTextMode);
@@ -112,7 +112,7 @@ void End(ProgramContext& context) {
   ShowTitleWindow(context);
   console::SetKeyboardEnable(context.machine, kOnArgument);
   console.SetTextMode(80, state.ScreenRows);
-  if (!state.NoSaveSwitch.IsSet()) SaveRestoreScreen(context, 0);
+  if (!state.NoSaveSwitch.IsSet()) SaveRestoreScreen(context, console::kRestoreScreen);
   context.files.CloseAllFiles();
   context.UseColours(colours::kGreyOnBlack);
 }

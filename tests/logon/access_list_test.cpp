@@ -118,7 +118,7 @@ TEST(AccessListTest, ACorruptLineIsReportedAndPassedOver) {
   const AccessRun run = RunWithAccessList(list, machine);
   ExpectAdmitted(run, machine, "JOHN SMITH");
   EXPECT_EQ(run.access_list_after, list);  // kept for the administrator
-  EXPECT_EQ(machine.Row(3), "Access file is corrupted!!");
+  EXPECT_EQ(LogonRow(machine, 3), "Access file is corrupted!!");
 }
 
 TEST(AccessListTest, ACorruptLineAfterTheNameIsNeverRead) {
@@ -126,7 +126,7 @@ TEST(AccessListTest, ACorruptLineAfterTheNameIsNeverRead) {
   const std::string list = ProtectedFile({"John Smith"}) + kCorruptLine + "\r\n";
   const AccessRun run = RunWithAccessList(list, machine);
   ExpectAdmitted(run, machine, "JOHN SMITH");
-  EXPECT_EQ(machine.Screen().find("corrupted"), std::string::npos);
+  EXPECT_EQ(machine.transcript().find("corrupted"), std::string::npos);
 }
 
 TEST(AccessListTest, ACorruptLineAdmitsNoOne) {

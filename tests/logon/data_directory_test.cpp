@@ -111,6 +111,7 @@ TEST(DataDirectoryTest, ALogdirDatWithoutAnyLineEndsWithTheErrorReport) {
 struct AnswerCase {
   const char* name;
   const char* answers;    // typed at "New directory (ENTER=\LOGDATA)?", each after a wait
+                          // (the first after the title window's three seconds)
   const char* logged_in;  // where LOGONS.LOG lands
   const char* again;      // the directory named when the question comes again, if it does
 };
@@ -141,15 +142,15 @@ TEST_P(MissingDirectoryTest, AsksForAnotherDirectory) {
 INSTANTIATE_TEST_SUITE_P(
     Answers, MissingDirectoryTest,
     ::testing::Values(
-        AnswerCase{"Existing", "<wait 1>\\LOGS<Enter>", "LOGS/", nullptr},
-        AnswerCase{"BlanksAroundAreDropped", "<wait 1>   \\LOGS  <Enter>", "LOGS/", nullptr},
-        AnswerCase{"EnterAloneMakesLogdata", "<wait 1><Enter>", "LOGDATA/", nullptr},
-        AnswerCase{"LogdataByName", "<wait 1>\\LOGDATA<Enter>", "LOGDATA/", nullptr},
-        AnswerCase{"LogdataWithBackslashIsAPath", "<wait 1>\\LOGDATA\\<Enter><wait 1><Enter>",
+        AnswerCase{"Existing", "<wait 4>\\LOGS<Enter>", "LOGS/", nullptr},
+        AnswerCase{"BlanksAroundAreDropped", "<wait 4>   \\LOGS  <Enter>", "LOGS/", nullptr},
+        AnswerCase{"EnterAloneMakesLogdata", "<wait 4><Enter>", "LOGDATA/", nullptr},
+        AnswerCase{"LogdataByName", "<wait 4>\\LOGDATA<Enter>", "LOGDATA/", nullptr},
+        AnswerCase{"LogdataWithBackslashIsAPath", "<wait 4>\\LOGDATA\\<Enter><wait 1><Enter>",
                    "LOGDATA/", "\\LOGDATA\\"},
-        AnswerCase{"SmallLettersAreAPath", "<wait 1>\\logdata<Enter><wait 1>\\LOGS<Enter>", "LOGS/",
+        AnswerCase{"SmallLettersAreAPath", "<wait 4>\\logdata<Enter><wait 1>\\LOGS<Enter>", "LOGS/",
                    "\\logdata\\"},
-        AnswerCase{"AnotherMissing", "<wait 1>\\ALSONOT<Enter><wait 1>\\LOGS<Enter>", "LOGS/",
+        AnswerCase{"AnotherMissing", "<wait 4>\\ALSONOT<Enter><wait 1>\\LOGS<Enter>", "LOGS/",
                    "\\ALSONOT\\"}),
     [](const ::testing::TestParamInfo<AnswerCase>& case_info) { return case_info.param.name; });
 
@@ -268,7 +269,7 @@ TEST(DataDirectoryTest, AnOddDataDirectoryIsRefusedOrConfinedAndNeverAdmitsWitho
 }
 
 TEST(DataDirectoryTest, ATrailingBlankInLogdirDatStaysPartOfThePath) {
-  TestMachine machine(Options(std::string("<wait 1>\\LOGS<Enter>") + kNames));
+  TestMachine machine(Options(std::string("<wait 4>\\LOGS<Enter>") + kNames));
   PrepareDrive(machine);
   MakeDirectory(machine, "LOGS");
   machine.drive_c().WriteFile("LOGDIR.DAT", "\\LOGS \r\n");

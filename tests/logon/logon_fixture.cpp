@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "host/screen_text.h"
 #include "logon/program.h"
 #include "pc/host_attributes.h"
 #include "protect/protected_line.h"
@@ -65,10 +66,22 @@ StepRig::StepRig(TestMachine& test_machine)
 
 StepRig::~StepRig() { console.Uninstall(); }
 
+std::vector<std::string> LogonScreen(TestMachine& machine) {
+  const std::optional<pc::Frame> before = machine.ScreenBeforeClosingTitle();
+  std::istringstream screen(before ? host::ScreenText(*before) : machine.Screen());
+  std::vector<std::string> rows;
+  for (std::string line; std::getline(screen, line);) rows.push_back(line);
+  return rows;
+}
+
+std::string LogonRow(TestMachine& machine, int row) {
+  const std::vector<std::string> rows = LogonScreen(machine);
+  return row <= static_cast<int>(rows.size()) ? rows[static_cast<size_t>(row) - 1] : "";
+}
+
 std::vector<std::string> ScreenLines(TestMachine& machine) {
   std::vector<std::string> lines;
-  std::istringstream screen(machine.Screen());
-  for (std::string line; std::getline(screen, line);) {
+  for (const std::string& line : LogonScreen(machine)) {
     if (!line.empty()) lines.push_back(line);
   }
   return lines;

@@ -66,7 +66,11 @@ class StepRig {
   ProgramContext context{machine, console, files, services, state};
 };
 
-// The rows of the screen that hold any text.
+// The screen as the logon left it, row by row: the screen just before the closing title window
+// (or the last screen when the run ended otherwise).
+std::vector<std::string> LogonScreen(TestMachine& machine);
+std::string LogonRow(TestMachine& machine, int row);  // from 1
+// The rows of LogonScreen that hold any text.
 std::vector<std::string> ScreenLines(TestMachine& machine);
 
 // The screens of the transcript, one for each wait that began (kind "pause", "key", "idle").

@@ -46,8 +46,8 @@ TEST(NameEntryTest, EachPromptStartsWithTheLockKeysOff) {
   TestMachine machine(Options("j<CapsLock>ohn<Enter>smith<Enter>"));
   PrepareDrive(machine);
   EXPECT_EQ(RunLogon(machine).status, 0);
-  EXPECT_EQ(machine.Row(1), "First Name ( 15  char. max.) jOHN");
-  EXPECT_EQ(machine.Row(2), "Last Name ( 15  char. max.) smith");
+  EXPECT_EQ(LogonRow(machine, 1), "First Name ( 15  char. max.) jOHN");
+  EXPECT_EQ(LogonRow(machine, 2), "Last Name ( 15  char. max.) smith");
 }
 
 // The pass-names are exempt from the rules of ordinary names.

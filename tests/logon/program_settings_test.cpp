@@ -26,8 +26,8 @@ TEST(ProgramSettingsTest, TheCopyInTheCurrentDirectoryComesFirst) {
   machine.drive_c().WriteFile("QUILLBEX.EXE", ProgramFile(255, 15));
   machine.drive_c().WriteFile("LOGDATA/QUILLBEX.EXE", ProgramFile(12, 13));
   EXPECT_EQ(RunLogon(machine).status, 0);
-  EXPECT_EQ(machine.Row(1), "First Name ( 255  char. max.) john");
-  EXPECT_EQ(machine.Row(2), "Last Name ( 15  char. max.) smith");
+  EXPECT_EQ(LogonRow(machine, 1), "First Name ( 255  char. max.) john");
+  EXPECT_EQ(LogonRow(machine, 2), "Last Name ( 15  char. max.) smith");
   EXPECT_EQ(machine.transcript().find("not found"), std::string::npos);
 }
 
@@ -35,15 +35,15 @@ TEST(ProgramSettingsTest, ThenTheCopyInTheDataDirectory) {
   TestMachine machine(Options(kNames));
   machine.drive_c().WriteFile("LOGDATA/QUILLBEX.EXE", ProgramFile(12, 13));
   EXPECT_EQ(RunLogon(machine).status, 0);
-  EXPECT_EQ(machine.Row(1), "First Name ( 12  char. max.) john");
-  EXPECT_EQ(machine.Row(2), "Last Name ( 13  char. max.) smith");
+  EXPECT_EQ(LogonRow(machine, 1), "First Name ( 12  char. max.) john");
+  EXPECT_EQ(LogonRow(machine, 2), "Last Name ( 13  char. max.) smith");
   EXPECT_EQ(machine.transcript().find("not found"), std::string::npos);
 }
 
 TEST(ProgramSettingsTest, ThenADirectoryTheUserTypes) {
   // The trailing blank stays part of the path; a backslash is added only where none ends it.
   TestMachine machine(
-      Options(std::string("<wait 3>C:\\BIN <Enter>\\<Enter><wait 1>C:\\BIN\\<Enter>") + kNames));
+      Options(std::string("<wait 4>C:\\BIN <Enter>\\<Enter><wait 1>C:\\BIN\\<Enter>") + kNames));
   std::filesystem::create_directories(machine.drive_c().path() / "LOGDATA");
   machine.drive_c().WriteFile("BIN/QUILLBEX.EXE", ProgramFile(8, 9));
   EXPECT_EQ(RunLogon(machine).status, 0);
@@ -54,17 +54,18 @@ TEST(ProgramSettingsTest, ThenADirectoryTheUserTypes) {
   EXPECT_TRUE(ShownAt(machine, 21, 1, "Not found there, either"));
   EXPECT_TRUE(ShownAt(machine, 22, 1, "Input path (Enter=quit) \\"));
   EXPECT_TRUE(ShownAt(machine, 23, 1, "Not found there, either"));
-  EXPECT_EQ(machine.Row(1), "First Name ( 8  char. max.) john");
-  EXPECT_EQ(machine.Row(2), "Last Name ( 9  char. max.) smith");
+  EXPECT_EQ(LogonRow(machine, 1), "First Name ( 8  char. max.) john");
+  EXPECT_EQ(LogonRow(machine, 2), "Last Name ( 9  char. max.) smith");
 }
 
 TEST(ProgramSettingsTest, EnterAloneGivesTheLimitsTenAndTen) {
-  TestMachine machine(Options(std::string("<wait 3><Enter>") + kNames));
+  // Enter comes once the title window and the data directory's notice are over.
+  TestMachine machine(Options(std::string("<wait 8><Enter>") + kNames));
   std::filesystem::create_directories(machine.drive_c().path() / "LOGDATA");
   EXPECT_EQ(RunLogon(machine).status, 0);
   EXPECT_TRUE(ShownAt(machine, 23, 1, kNotFound));
-  EXPECT_EQ(machine.Row(1), "First Name ( 10  char. max.) john");
-  EXPECT_EQ(machine.Row(2), "Last Name ( 10  char. max.) smith");
+  EXPECT_EQ(LogonRow(machine, 1), "First Name ( 10  char. max.) john");
+  EXPECT_EQ(LogonRow(machine, 2), "Last Name ( 10  char. max.) smith");
 }
 
 // The five values straight from the settings block.

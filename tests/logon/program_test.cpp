@@ -9,14 +9,16 @@
 namespace quillbex::logon::testing {
 namespace {
 
-uint8_t FirstCellAttribute(TestMachine& machine) {
-  return machine.machine().Snapshot().At(0, 0).attribute;
+// The attribute of the first cell on the screen the logon left.
+int FirstCellAttribute(TestMachine& machine) {
+  const std::optional<pc::Frame> screen = machine.ScreenBeforeClosingTitle();
+  return screen ? screen->At(0, 0).attribute : -1;
 }
 
 TEST(ProgramTest, ColoursComeFromTheSwitches) {
   struct Case {
     const char* tail;
-    uint8_t attribute;  // of the name prompts: the normal colours
+    int attribute;  // of the name prompts: the normal colours
   };
   for (const Case& c : {Case{"", 0x6B}, Case{"/m", 0x07}, Case{"-q /n", 0x6B}, Case{"XM", 0x6B},
                         Case{"q m", 0x07}}) {

@@ -44,9 +44,62 @@ bool TempDir::Exists(const std::string& relative) const {
   return std::filesystem::exists(path_ / relative);
 }
 
+namespace {
+
+// A screen of nothing but blanks on light grey: the title screen as it begins.
+bool ClearedForTitle(const pc::Frame& frame) {
+  for (const pc::Cell& cell : frame.cells) {
+    if (cell.character != ' ' || cell.attribute != 0x70) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// Remembers the screen shown just before each title screen began, and whether keys were typed
+// before and since.
+class TestMachine::ObservingTerminal : public host::ScriptedTerminal {
+ public:
+  using host::ScriptedTerminal::ScriptedTerminal;
+
+  void Show(const pc::Frame& frame) override {
+    if (ClearedForTitle(frame) && shown_ && !ClearedForTitle(*shown_)) {
+      before_title_ = shown_;
+      keyed_before_title_ = keyed_;
+      keyed_since_title_ = false;
+    }
+    shown_ = frame;
+    host::ScriptedTerminal::Show(frame);
+  }
+  std::vector<uint8_t> TakeTypedBytes(bool wants_key) override {
+    std::vector<uint8_t> bytes = host::ScriptedTerminal::TakeTypedBytes(wants_key);
+    if (!bytes.empty()) keyed_ = keyed_since_title_ = true;
+    return bytes;
+  }
+  // The screen before the closing title: the last title came after keys and none since.
+  std::optional<pc::Frame> BeforeClosingTitle() const {
+    if (!before_title_ || !keyed_before_title_ || keyed_since_title_) return std::nullopt;
+    return before_title_;
+  }
+
+ private:
+  std::optional<pc::Frame> shown_;
+  std::optional<pc::Frame> before_title_;
+  bool keyed_ = false;
+  bool keyed_before_title_ = false;
+  bool keyed_since_title_ = false;
+};
+
+host::ScriptedTerminal& TestMachine::terminal() { return *terminal_; }
+
+std::optional<pc::Frame> TestMachine::ScreenBeforeClosingTitle() const {
+  return terminal_->BeforeClosingTitle();
+}
+
 TestMachine::TestMachine(TestMachineOptions options) : clock_(options.clock) {
-  terminal_ = std::make_unique<host::ScriptedTerminal>(
-      host::ParseKeyScript(options.keys, options.machine.keyboard), clock_, &transcript_);
+  terminal_ = std::make_unique<ObservingTerminal>(
+      host::ParseKeyScript(options.keys, options.machine.keyboard), clock_, &transcript_,
+      options.transcript_format);
   pc::DosConfig dos;
   dos.drives['C'] = drive_c_.path();
   dos.current_drive = 'C';

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -41,6 +42,7 @@ struct TestMachineOptions {
   std::vector<std::string> environment;
   std::string command_tail;
   std::string cwd = "\\";
+  host::ScreenFormat transcript_format = host::ScreenFormat::kText;
 };
 
 class TestMachine {
@@ -49,7 +51,7 @@ class TestMachine {
   ~TestMachine();
 
   pc::Machine& machine() { return *machine_; }
-  host::ScriptedTerminal& terminal() { return *terminal_; }
+  host::ScriptedTerminal& terminal();
   host::VirtualClock& clock() { return clock_; }
   const TempDir& drive_c() const { return drive_c_; }
   // The screen now, one line per row (trailing blanks removed).
@@ -57,13 +59,17 @@ class TestMachine {
   // One row of the screen (from 1), trailing blanks removed.
   std::string Row(int row);
   std::string transcript() const { return transcript_.str(); }
+  // The screen as the run left it just before the closing title window cleared it; nothing
+  // when the run ended otherwise (a lock-out, an error report).
+  std::optional<pc::Frame> ScreenBeforeClosingTitle() const;
 
  private:
+  class ObservingTerminal;
   TempDir drive_c_;
   host::VirtualClock clock_;
   host::MemoryClockStore clock_store_;
   std::ostringstream transcript_;
-  std::unique_ptr<host::ScriptedTerminal> terminal_;
+  std::unique_ptr<ObservingTerminal> terminal_;
   std::unique_ptr<pc::Machine> machine_;
 };
 
