@@ -39,6 +39,7 @@ void VideoPrint(pc::Machine& machine, const Text& text, int16_t row, int16_t col
     memory.Write(pc::kColourVideoSegment, static_cast<uint16_t>(offset + 1), attribute_byte);
     offset = static_cast<uint16_t>(offset + 2);
   }
+  no_interrupts.Enable();
 }
 
 int16_t MakeAttribute(int16_t foreground, int16_t background, int16_t intensity, int16_t blink) {

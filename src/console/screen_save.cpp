@@ -38,6 +38,7 @@ void CopyCells(pc::Machine& machine, int16_t fast, int count, CopyCell copy_cell
     WaitForNewRetrace(machine, place.status_port);
     copy_cell(place.segment, i);
   }
+  no_interrupts.Enable();
 }
 
 uint16_t CellOffset(int i) { return static_cast<uint16_t>(i * 2); }

@@ -193,7 +193,11 @@ CriticalAction Machine::RaiseCriticalError(const CriticalError& error) {
 }
 
 void Machine::DisableInterrupts() { state_->interrupts_enabled = false; }
-void Machine::EnableInterrupts() { state_->interrupts_enabled = true; }
+void Machine::EnableInterrupts() {
+  state_->interrupts_enabled = true;
+  ServiceInterrupts();
+}
+void Machine::SetInterruptFlag(bool enabled) { state_->interrupts_enabled = enabled; }
 bool Machine::interrupts_enabled() const { return state_->interrupts_enabled; }
 
 InterruptsDisabled::InterruptsDisabled(Machine& machine)
@@ -201,7 +205,11 @@ InterruptsDisabled::InterruptsDisabled(Machine& machine)
   machine_.DisableInterrupts();
 }
 InterruptsDisabled::~InterruptsDisabled() {
-  if (enabled_before_) machine_.EnableInterrupts();
+  if (!ended_) machine_.SetInterruptFlag(enabled_before_);
+}
+void InterruptsDisabled::Enable() {
+  ended_ = true;
+  machine_.EnableInterrupts();
 }
 
 void Machine::ServiceInterrupts(KeyDemand demand) {

@@ -48,17 +48,20 @@ using InterruptHandler = std::function<void()>;
 
 class Machine;
 
-// Interrupts disabled for a scope (CLI); at its end they are as they were before.
+// Interrupts disabled (CLI) until Enable (STI), or until the scope is left, by an exception say,
+// when the interrupt flag is put back as it was without delivering anything.
 class InterruptsDisabled {
  public:
   explicit InterruptsDisabled(Machine& machine);
   ~InterruptsDisabled();
   InterruptsDisabled(const InterruptsDisabled&) = delete;
   InterruptsDisabled& operator=(const InterruptsDisabled&) = delete;
+  void Enable();
 
  private:
   Machine& machine_;
   bool enabled_before_;
+  bool ended_ = false;
 };
 using CriticalErrorHandler = std::function<CriticalAction(const CriticalError&)>;
 
@@ -166,9 +169,11 @@ class Machine {
   enum class KeyDemand { kNone, kTypeAhead, kKeyPress };
 
   // CLI and STI. While interrupts are disabled nothing is delivered; ticks and keys that fell
-  // due are delivered at the first service after they are enabled again.
+  // due meanwhile are delivered as soon as they are enabled again. SetInterruptFlag changes
+  // the flag alone.
   void DisableInterrupts();
   void EnableInterrupts();
+  void SetInterruptFlag(bool enabled);
   bool interrupts_enabled() const;
 
   // Delivers what is due: timer ticks (INT 08h, then the vector 1Ch) and typed scan codes (the

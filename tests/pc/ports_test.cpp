@@ -77,10 +77,14 @@ TEST(PortsTest, TicksWaitWhileInterruptsAreDisabled) {
     for (int i = 0; i < 3500; ++i) WaitForRetrace(machine, 0x3DA);
     EXPECT_EQ(ticks, 0);
     EXPECT_FALSE(machine.interrupts_enabled());
+    cli.Enable();  // what fell due comes at once
+    EXPECT_GE(ticks, 1);
   }
   EXPECT_TRUE(machine.interrupts_enabled());
-  machine.ServiceInterrupts();
-  EXPECT_GE(ticks, 1);
+  {
+    pc::InterruptsDisabled left_by_an_exception(machine);
+  }
+  EXPECT_TRUE(machine.interrupts_enabled());
 }
 
 TEST(PortsTest, StatusPortFollowsTheModeOnVga) {
