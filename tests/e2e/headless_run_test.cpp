@@ -4,13 +4,17 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "e2e/e2e_support.h"
+#include "protect/protected_line.h"
 
 namespace quillbex::e2e {
 namespace {
@@ -185,6 +189,55 @@ TEST_F(HeadlessRun, DefaultDriveIsLaidOutWithTheProgramFileSettings) {
   EXPECT_TRUE(box_.home().Exists("data/quillbex/drive_c/QUILLBEX.EXE"));
   EXPECT_TRUE(box_.home().Exists("data/quillbex/drive_c/LOGDATA"));
   EXPECT_THAT(Screen(), StartsWith(std::string(kFirstPrompt) + " John\n" + kLastPrompt + "\n"));
+}
+
+// The pass-names lead straight to the end of the run, past the date and the record.
+constexpr const char* kPassNameKeys = "Admin<Enter>Sesame<Enter>";
+
+TEST_F(HeadlessRun, TheStartScreenIsPutBackAtTheEndUnlessN) {
+  box_.drive().WriteFile("LOGDATA/PASS.WRD", protect::ProtectLine("Admin") + "\r\n" +
+                                                 protect::ProtectLine("Sesame") + "\r\n");
+  struct Case {
+    const char* more;
+    int rows;
+    const char* first_row;  // of the last screen
+    bool title;             // the title screen stayed
+  };
+  for (const Case& c : {Case{"--rows 25 /m", 25, "C:\\>QUILLBEX /m", false},
+                        Case{"--rows 43", 43, "C:\\>QUILLBEX", false},
+                        Case{"--rows 50 /q", 50, "C:\\>QUILLBEX /q", false},
+                        Case{"--rows 25 /n", 25, "", true}, Case{"--rows 50 /n", 50, "", false}}) {
+    SCOPED_TRACE(c.more);
+    const CommandResult result = Run(kPassNameKeys, c.more);
+    EXPECT_EQ(result.exit_status, 0) << result.err;
+    const std::string screen = Screen();
+    EXPECT_EQ(std::count(screen.begin(), screen.end(), '\n'), c.rows);
+    EXPECT_EQ(screen.substr(0, screen.find('\n')), c.first_row);
+    EXPECT_EQ(screen.find("The Quillbex Version 6.1") != std::string::npos, c.title);
+    if (!c.title && c.first_row[0] != '\0') {
+      EXPECT_THAT(Transcript(), HasSubstr("=== end 2026-12-22 09:05:"));
+      EXPECT_THAT(Transcript(), HasSubstr(" cursor 2,1\n" + std::string(c.first_row) + "\n"));
+    }
+  }
+}
+
+TEST_F(HeadlessRun, CellsShowCharacterAndAttributeOfEveryCell) {
+  box_.drive().WriteFile("LOGDATA/PASS.WRD", protect::ProtectLine("Admin") + "\r\n" +
+                                                 protect::ProtectLine("Sesame") + "\r\n");
+  const CommandResult result = Run(kPassNameKeys, "--screen-format cells /n");
+  EXPECT_EQ(result.exit_status, 0) << result.err;
+  std::istringstream screen(Screen());
+  std::vector<std::string> rows;
+  for (std::string row; std::getline(screen, row);) rows.push_back(row);
+  ASSERT_EQ(rows.size(), 25u);
+  for (const std::string& row : rows) EXPECT_EQ(row.size(), 80u * 5 - 1);
+  EXPECT_THAT(rows[0], StartsWith("2070 2070 "));
+  // Row 12: the frame's side at column 23, the blinking title from column 26.
+  EXPECT_EQ(rows[11].substr(22 * 5, 5 * 6), "BA6B 206B 206B 54EB 68EB 65EB ");
+  // Row 16: the credit line in red on light grey from column 30.
+  EXPECT_EQ(rows[15].substr(29 * 5, 4), "4374");
+  EXPECT_THAT(Transcript(), HasSubstr("=== end "));
+  EXPECT_THAT(Transcript(), HasSubstr(rows[11]));
 }
 
 TEST(CommandLine, BadUsageEndsWithStatusTwoAndSaysWhy) {
