@@ -10,7 +10,9 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "e2e/e2e_support.h"
 
@@ -119,6 +121,65 @@ TEST(RealTerminal, TypesAtThePromptsAndATermSignalEndsItWithTheTerminalRestored)
   screen = tmux.Capture();
   EXPECT_EQ(Row(screen, 1), "BEFORE-THE-PROGRAM");
   EXPECT_THAT(screen, Not(HasSubstr("First Name")));
+}
+
+TEST(RealTerminal, TheTitleWindowShowsInColourAndInMonochrome) {
+  if (RunShell("command -v tmux").exit_status != 0) GTEST_SKIP() << "tmux is not installed";
+  struct Case {
+    const char* tail;
+    std::vector<std::string> colours;  // SGR parameters in force at the title, as tmux has them
+  };
+  // Colour: the title blinks in bright cyan (96) on brown (43); /M: blinking bright white (97)
+  // on black (40).
+  for (const Case& c : {Case{"", {"96", "43"}}, Case{"/m", {"97", "40"}}}) {
+    SCOPED_TRACE(c.tail);
+    Sandbox box;
+    TmuxServer tmux;
+    ASSERT_EQ(RunShell(tmux.Tmux("new-session -d -x 80 -y 25 -s main " +
+                                 Quote(box.Command(c.tail) + "; sleep 60")))
+                  .exit_status,
+              0);
+    std::string screen;
+    ASSERT_TRUE(Eventually([&] {
+      screen = tmux.Capture();
+      return Row(screen, 12).find("The Quillbex Version 6.1") != std::string::npos;
+    })) << screen;
+    EXPECT_EQ(
+        Row(screen, 10), std::string(22, ' ') + "\u2553" + [] {
+          std::string line;
+          for (int i = 0; i < 36; ++i) line += "\u2500";
+          return line;
+        }() + "\u2556");
+    EXPECT_EQ(Row(screen, 16), std::string(29, ' ') + "Copyright Quillbex Team.");
+    const std::string coloured = RunShell(tmux.Tmux("capture-pane -p -e -t main")).out;
+    const std::string title_row = Row(coloured, 12);
+    const size_t title = title_row.find("The Quillbex");
+    ASSERT_NE(title, std::string::npos);
+    // tmux sends only what changes along the row; the blink begins after the frame's side.
+    const std::string sgr = title_row.substr(0, title);
+    for (const std::string& colour : c.colours) {
+      EXPECT_NE(sgr.find("\x1b[" + colour + "m"), std::string::npos)
+          << colour << " in " << ::testing::PrintToString(sgr);
+    }
+    EXPECT_NE(sgr.substr(sgr.rfind("\u2551")).find("\x1b[5m"), std::string::npos)
+        << ::testing::PrintToString(sgr);
+    kill(ProgramPid(tmux), SIGTERM);
+  }
+}
+
+TEST(RealTerminal, TheGrowingWindowSendsOnlyWhatChanged) {
+  if (RunShell("command -v script").exit_status != 0) GTEST_SKIP() << "script is not installed";
+  // Everything the terminal gets in the program's first second (its start, the DOS prompt,
+  // the grey screen, the six drawings and the two lines) on an 80x25 pseudo-terminal.
+  Sandbox box;
+  const std::string log = (box.home().path() / "typescript").string();
+  const std::string inner = "stty rows 25 cols 80; timeout -s TERM 1 " + box.Command("");
+  const CommandResult result = RunShell("TERM=xterm-256color script -q -e -c " + Quote(inner) +
+                                        " " + Quote(log) + " </dev/null >/dev/null");
+  EXPECT_EQ(result.exit_status, 124) << result.err;  // timeout ended it
+  const std::string sent = box.home().ReadFile("typescript");
+  EXPECT_NE(sent.find("Copyright Quillbex Team."), std::string::npos);
+  EXPECT_LE(sent.size(), 8192u);
 }
 
 }  // namespace
