@@ -125,7 +125,7 @@ TEST(DataFileTest, ALinkInsideTheDriveIsTheFileItPointsTo) {
                        machine.drive_c().path() / "LOGDATA" / name);
   }
   EXPECT_EQ(RunLogon(machine).status, 0);
-  EXPECT_NE(machine.Screen().find("Passwords entered. Logon not recorded."), std::string::npos);
+  EXPECT_NE(machine.transcript().find("Passwords entered. Logon not recorded."), std::string::npos);
 
   TestMachine refused(Options("John<Enter>Smith<Enter>"));
   PrepareDrive(refused);
