@@ -29,7 +29,10 @@ void WriteCardProgram(const TestMachine& machine, const std::string& relative = 
 std::string Runs(const TestMachine& machine) { return machine.drive_c().ReadFile("MARK.TXT"); }
 
 bool Shows(TestMachine& machine, const std::string& text) {
-  return machine.Screen().find(text) != std::string::npos;
+  for (const std::string& row : LogonScreen(machine)) {
+    if (row.find(text) != std::string::npos) return true;
+  }
+  return false;
 }
 
 TEST(ClockCardTest, TheSettingComesFromLogcardThenClockcalCrd) {
@@ -99,10 +102,10 @@ TEST(ClockCardTest, TheProgramWritesAtTheCursorAndTheConsoleWorksAfterwards) {
   rig.console.MoveCursor(10, 1);
   rig.console.PrintText("Before:", true);
   SetUpClockCard(rig.context);
-  EXPECT_EQ(machine.Row(11), "Card clock read");
+  EXPECT_EQ(LogonRow(machine, 11), "Card clock read");
   EXPECT_EQ(rig.console.CursorRow(), 12);
   EXPECT_EQ(rig.console.ReadLine("Next ").Bytes(), "typed");
-  EXPECT_EQ(machine.Row(12), "Next typed");
+  EXPECT_EQ(LogonRow(machine, 12), "Next typed");
 }
 
 TEST(ClockCardTest, ACardProgramRunsOnceBeforeTheNamesAndTheQuestionsFollow) {

@@ -58,12 +58,13 @@ TestMachineOptions AskingRun(const std::string& keys) {
 // question again, on the rows below the two name prompts.
 void ExpectWrongAnswer(TestMachine& machine, const std::string& prompt, const std::string& answer,
                        const std::string& message) {
-  EXPECT_EQ(machine.Row(3), TrimmedRight(prompt + answer)) << '"' << answer << '"';
+  EXPECT_EQ(LogonRow(machine, 3), TrimmedRight(prompt + answer)) << '"' << answer << '"';
   const int next = message.empty() ? 4 : 5;
   if (!message.empty()) {
-    EXPECT_EQ(machine.Row(4), message) << '"' << answer << '"';
+    EXPECT_EQ(LogonRow(machine, 4), message) << '"' << answer << '"';
   }
-  EXPECT_EQ(machine.Row(next).rfind(prompt, 0), 0u) << '"' << answer << '"' << machine.Screen();
+  EXPECT_EQ(LogonRow(machine, next).rfind(prompt, 0), 0u)
+      << '"' << answer << '"' << machine.Screen();
 }
 
 TEST(DateQuestionTest, AWrongDateGetsItsOneMessageAndTheQuestionAgain) {
@@ -123,8 +124,8 @@ TEST(DateQuestionTest, ATakenDateIsTheDateOfTheRecord) {
     TestMachine machine(AskingRun(std::string(c.answer) + "<Enter>" + kGoodTime));
     PrepareDrive(machine);
     EXPECT_EQ(RunLogon(machine).status, 0) << c.answer;
-    EXPECT_EQ(machine.Row(3), std::string(kDatePrompt) + c.answer);
-    EXPECT_EQ(machine.Row(4), std::string(kTimePrompt) + "14:09:00");
+    EXPECT_EQ(LogonRow(machine, 3), std::string(kDatePrompt) + c.answer);
+    EXPECT_EQ(LogonRow(machine, 4), std::string(kTimePrompt) + "14:09:00");
     EXPECT_EQ(machine.drive_c().ReadFile("LOGDATA/LOGONS.LOG"),
               Record(std::string(c.shown) + " at  2:09 PM"))
         << c.answer;
@@ -155,12 +156,12 @@ TEST(TimeQuestionTest, AWrongTimeGetsTheMessageOfItsFirstFailingTest) {
     PrepareDrive(machine);
     EXPECT_EQ(RunLogon(machine).status, 0) << c.answer;
     // The date answer stands on row 3; the time rows follow one row lower.
-    EXPECT_EQ(machine.Row(4), TrimmedRight(std::string(kTimePrompt) + c.answer)) << c.answer;
+    EXPECT_EQ(LogonRow(machine, 4), TrimmedRight(std::string(kTimePrompt) + c.answer)) << c.answer;
     const int next = *c.message ? 6 : 5;
     if (*c.message) {
-      EXPECT_EQ(machine.Row(5), c.message) << c.answer;
+      EXPECT_EQ(LogonRow(machine, 5), c.message) << c.answer;
     }
-    EXPECT_EQ(machine.Row(next), std::string(kTimePrompt) + "14:09:00") << c.answer;
+    EXPECT_EQ(LogonRow(machine, next), std::string(kTimePrompt) + "14:09:00") << c.answer;
   }
 }
 
@@ -204,7 +205,7 @@ TEST(ConfirmDateTimeTest, EveryShowingOfAQuestionSwitchesTheLockKeysOff) {
       AskingRun(std::string(kGoodDate) + "<NumLock><CapsLock>24:00:00<Enter>" + kGoodTime));
   PrepareDrive(machine);
   EXPECT_EQ(RunLogon(machine).status, 0);
-  EXPECT_EQ(machine.Row(5), kHour);
+  EXPECT_EQ(LogonRow(machine, 5), kHour);
   const uint8_t flags = machine.machine().memory().Read(pc::bda::kSegment, pc::bda::kKeyboardFlags);
   EXPECT_EQ(flags & 0x60, 0);
 }
@@ -230,10 +231,10 @@ TEST(ConfirmDateTimeTest, AnImplausibleSystemDateIsExplainedAndAskedFor) {
   machine.drive_c().WriteFile("LOGDATA/ACC.ESS", ProtectedFile({"john smith"}));
   EXPECT_EQ(RunLogon(machine).status, 0);
   for (size_t i = 0; i < kExplanation.size(); ++i) {
-    EXPECT_EQ(machine.Row(3 + static_cast<int>(i)), kExplanation[i]);
+    EXPECT_EQ(LogonRow(machine, 3 + static_cast<int>(i)), kExplanation[i]);
   }
-  EXPECT_EQ(machine.Row(10), std::string(kDatePrompt) + "12-22-2026") << machine.Screen();
-  EXPECT_EQ(machine.Row(11), std::string(kTimePrompt) + "14:09:00");
+  EXPECT_EQ(LogonRow(machine, 10), std::string(kDatePrompt) + "12-22-2026") << machine.Screen();
+  EXPECT_EQ(LogonRow(machine, 11), std::string(kTimePrompt) + "14:09:00");
   EXPECT_EQ(machine.drive_c().ReadFile("LOGDATA/LOGONS.LOG"),
             Record("Tue, Dec 22, 2026 at  2:09 PM"));
 }
