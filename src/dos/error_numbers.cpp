@@ -20,6 +20,10 @@ int RuntimeErrorFor(pc::DosError error) {
       return err::kPathFileAccess;
     case DosError::kInvalidHandle:
       return err::kBadFileNumber;
+    case DosError::kLockViolation:
+      return err::kPermissionDenied;
+    case DosError::kDiskFull:
+      return err::kDiskFull;
     default:
       return err::kDeviceIoError;
   }

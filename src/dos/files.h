@@ -20,7 +20,8 @@ enum class FileMode {
   kProtectedInput,  // as kInput, for a file of protected lines (ReadProtectedLine)
   kAppend,       // created when missing; writing starts at the end, or at a 0x1A mark in the last
                  // 128 bytes, where the file is cut
-  kAppendAtEnd,  // as kAppend, but always at the physical end: no byte is ever cut
+  kAppendAtEnd,  // as kAppend, for a file of protected lines: only a 0x1A that is the file's
+                 // very last byte (an end mark ReadProtectedLine ignores) is cut; no other byte
   kBinary,       // read-write, falling back to write-only, then read-only; created when missing
 };
 
@@ -33,6 +34,10 @@ class Files {
   Files(const Files&) = delete;
   Files& operator=(const Files&) = delete;
 
+  // An append file (kAppend, kAppendAtEnd) is locked whole for as long as it is open (a POSIX
+  // record lock: stations that share the file on a network append one after the other; a
+  // lock held elsewhere for longer than the kernel waits is error 70). A missing one is
+  // created, never emptied when another station makes it first.
   void OpenFile(const Text& name, int number, FileMode mode);
   void CloseAllFiles();
   // Up to CR (a LF right after it is taken too); zero bytes dropped; 0x1A or the physical end
@@ -46,7 +51,18 @@ class Files {
   // kProtectedInput: no byte before the physical end, a final lone 0x1A not counted), else 0.
   int16_t AtFileEnd(int number);
   void WriteFileLine(int number, const Text& text);  // the text, then CR LF
-  void SeekFile(int number, int32_t position);       // position counted from 1
+  // Ends the last line of an append file when it has no line end (a line cut short by a crash
+  // or a full disk): LF after a final CR, else CR LF; so the next line written starts a line
+  // of its own. An empty file, one ending in CR LF and one that cannot be read are left alone.
+  void EndLastLine(int number);
+  // Writes every append file out to the disk (DOS commit); a failure raises as a write does.
+  void CommitAppends();
+  // Takes back what was written to every open append file since it was opened: the file is cut
+  // back to its length then, the bytes its opening cut at an end mark are put back, and a file
+  // the opening created is deleted. The files stay open (and locked). Raises nothing: a part
+  // that cannot be taken back is left as it is.
+  void TakeBackAppends();
+  void SeekFile(int number, int32_t position);  // position counted from 1
   Text ReadFileBytes(int number, int count);
   int16_t ReadFileInteger(int number);  // two bytes, low byte first
   // Deletes every normal or read-only match (wildcards allowed): none is error 53, an open

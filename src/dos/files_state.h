@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "dos/files.h"
@@ -14,10 +15,20 @@
 
 namespace quillbex::dos {
 
+// An append file as it was when it was opened and locked, so that what is written to it can
+// be taken back.
+struct AppendStart {
+  std::string dos_name;
+  bool created = false;      // made by this opening and empty: taking back deletes it
+  uint32_t length = 0;       // the length once opened (after a cut at an end mark)
+  std::vector<uint8_t> cut;  // the bytes the opening cut off at an end mark
+};
+
 struct OpenFileEntry {
   pc::DosKernel::Handle handle = 0;
   FileMode mode = FileMode::kInput;
   std::optional<std::filesystem::path> host_path;  // to tell whether a file to delete is open
+  std::optional<AppendStart> append;               // for kAppend and kAppendAtEnd
 
   // Read-ahead of an input file: bytes taken from DOS but not yet given out.
   std::vector<uint8_t> ahead;

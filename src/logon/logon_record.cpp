@@ -40,6 +40,44 @@ bool SameDate(const pc::DosDate& a, const pc::DosDate& b) {
   return a.year == b.year && a.month == b.month && a.day == b.day && a.weekday == b.weekday;
 }
 
+constexpr int kHiddenLogFile = 2;
+constexpr int kPlainLogFile = 3;
+
+// Appends the record to both logs, whole or not at all. Both are locked while open, the plain
+// log first: its lock also covers LOG.ON's attribute changes, so that a station sharing the
+// data directory never hides LOG.ON again between another's unhiding and opening it. A log
+// whose last line was cut short gets its line end first. A record that cannot be written
+// whole (a full disk, a failing one) is taken back from both logs before the error goes on to
+// the report, and LOG.ON gets its attributes back.
+void AppendRecord(ProgramContext& context, const Text& name_line, const Text& accessed_line) {
+  const Text hidden_log = context.state.DataDir + "LOG.ON";
+  const Text plain_log = context.state.DataDir + "LOGONS.LOG";
+  const dos::PathArgument hidden_path(hidden_log);
+  dos::FileServices& services = context.file_services;
+  dos::Files& files = context.files;
+
+  files.OpenFile(plain_log, kPlainLogFile, dos::FileMode::kAppend);
+  int16_t hidden_attributes = kProtectedAttributes;
+  const bool hidden_existed = services.GetAttributes(hidden_path, hidden_attributes) == -1;
+  try {
+    services.SetAttributes(hidden_path, kNormalAttributes);
+    files.OpenFile(hidden_log, kHiddenLogFile, dos::FileMode::kAppendAtEnd);
+    files.EndLastLine(kHiddenLogFile);
+    files.EndLastLine(kPlainLogFile);
+    files.WriteFileLine(kHiddenLogFile, ProtectText(name_line));
+    files.WriteFileLine(kPlainLogFile, name_line);
+    files.WriteFileLine(kPlainLogFile, accessed_line);
+    files.WriteFileLine(kHiddenLogFile, ProtectText(accessed_line));
+    files.CommitAppends();
+  } catch (...) {
+    files.TakeBackAppends();
+    if (hidden_existed) services.SetAttributes(hidden_path, hidden_attributes);
+    throw;
+  }
+  services.SetAttributes(hidden_path, kProtectedAttributes);
+  files.CloseAllFiles();
+}
+
 }  // namespace
 
 Text TwelveHourTime(const Text& time) {
@@ -99,19 +137,7 @@ void RecordLogon(ProgramContext& context, const Text& first_name, const Text& la
   const Text accessed_line =
       "      accessed the computer on " + date_text + " at " + TwelveHourTime(time);
 
-  const Text hidden_log = context.state.DataDir + "LOG.ON";
-  const Text plain_log = context.state.DataDir + "LOGONS.LOG";
-  dos::FileServices& services = context.file_services;
-  dos::Files& files = context.files;
-  services.SetAttributes(dos::PathArgument(hidden_log), kNormalAttributes);
-  files.OpenFile(hidden_log, 2, dos::FileMode::kAppendAtEnd);
-  files.OpenFile(plain_log, 3, dos::FileMode::kAppend);
-  files.WriteFileLine(2, ProtectText(name_line));
-  files.WriteFileLine(3, name_line);
-  files.WriteFileLine(3, accessed_line);
-  files.WriteFileLine(2, ProtectText(accessed_line));
-  files.CloseAllFiles();
-  services.SetAttributes(dos::PathArgument(hidden_log), kProtectedAttributes);
+  AppendRecord(context, name_line, accessed_line);
 }
 
 }  // namespace quillbex::logon

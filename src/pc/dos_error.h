@@ -25,6 +25,8 @@ enum class DosError : uint16_t {
   kNotSameDevice = 17,
   kNoMoreFiles = 18,
   kSharingViolation = 32,
+  kLockViolation = 33,
+  kDiskFull = 39,  // as network redirectors report a full share
   kFileExists = 80,
   kFailOnInt24 = 83,  // the critical-error handler answered Fail
 };

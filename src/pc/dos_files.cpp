@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <limits>
+#include <thread>
 
 #include "pc/dos_kernel.h"
 #include "pc/dos_kernel_impl.h"
@@ -55,7 +57,16 @@ OpenFile* DosKernel::Impl::FileOf(Handle handle) {
 }
 
 DosResult<DosKernel::Handle> DosKernel::Create(std::string_view path, uint8_t attributes) {
-  Impl& k = *impl_;
+  return impl_->CreateFile(path, attributes, ExistingFile::kTruncate);
+}
+
+DosResult<DosKernel::Handle> DosKernel::CreateNew(std::string_view path, uint8_t attributes) {
+  return impl_->CreateFile(path, attributes, ExistingFile::kRefuse);
+}
+
+DosResult<DosKernel::Handle> DosKernel::Impl::CreateFile(std::string_view path, uint8_t attributes,
+                                                         ExistingFile existing) {
+  Impl& k = *this;
   k.Enter();
   if (path.empty()) return DosError::kPathNotFound;
   if (attributes & (attr::kVolume | attr::kDirectory)) return DosError::kAccessDenied;
@@ -64,6 +75,7 @@ DosResult<DosKernel::Handle> DosKernel::Create(std::string_view path, uint8_t at
     if (!found.ok()) return found.error();
     const Location& location = found.value();
     if (location.is_root() || location.is_directory()) return DosError::kAccessDenied;
+    if (location.entry && existing == ExistingFile::kRefuse) return DosError::kFileExists;
     const auto slot = std::find_if(k.handles.begin() + Impl::kFirstFileHandle, k.handles.end(),
                                    [](const auto& file) { return !file.has_value(); });
     if (slot == k.handles.end()) return DosError::kTooManyOpenFiles;
@@ -73,9 +85,12 @@ DosResult<DosKernel::Handle> DosKernel::Create(std::string_view path, uint8_t at
     int fd = -1;
     if (is_new) {
       // A new entry gets the name in its DOS spelling; O_EXCL so that nothing that appeared
-      // meanwhile (a link, say) is followed.
+      // meanwhile (a link, or the same file made by another station) is followed or emptied.
       host = location.parent() / location.name;
       fd = open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+      if (fd < 0 && errno == EEXIST && existing == ExistingFile::kRefuse) {
+        return DosError::kFileExists;
+      }
     } else {
       if (!S_ISREG(location.entry->info.st_mode)) return DosError::kAccessDenied;
       if (k.StoredAttributes(*location.entry) & attr::kReadOnly) return DosError::kAccessDenied;
@@ -234,6 +249,62 @@ DosResult<uint32_t> DosKernel::Seek(Handle handle, int32_t offset, SeekOrigin or
     // The position is a 32-bit register pair: DOS lets it wrap rather than refuse.
     file->position = static_cast<uint32_t>(static_cast<uint64_t>(base + offset));
     return file->position;
+  });
+}
+
+DosStatus DosKernel::Commit(Handle handle) {
+  Impl& k = *impl_;
+  k.Enter();
+  if (k.FileOf(handle) == nullptr) return DosError::kInvalidHandle;
+  return k.Guarded([&]() -> DosStatus {
+    OpenFile* file = k.FileOf(handle);
+    if (file->access == OpenAccess::kRead || file->medium_read_only) return DosStatus::Ok();
+    if (fsync(file->fd) == 0) return DosStatus::Ok();
+    if (errno == EINVAL) return DosStatus::Ok();  // a file that cannot be synced holds no data
+    if (errno == ENOSPC || errno == EDQUOT) return DosError::kDiskFull;
+    return k.HostError(errno, file->drive, true, DosError::kAccessDenied);
+  });
+}
+
+DosStatus DosKernel::Lock(Handle handle) {
+  Impl& k = *impl_;
+  k.Enter();
+  if (k.FileOf(handle) == nullptr) return DosError::kInvalidHandle;
+  return k.Guarded([&]() -> DosStatus {
+    OpenFile* file = k.FileOf(handle);
+    struct flock whole {};
+    // A read-only handle can only take a shared lock.
+    whole.l_type = file->access == OpenAccess::kRead ? F_RDLCK : F_WRLCK;
+    whole.l_whence = SEEK_SET;  // from byte 0, length 0: every byte, also those still to come
+    const auto give_up = std::chrono::steady_clock::now() + kLockWait;
+    // Polled rather than waited for in the host: a station holding the lock longer than
+    // kLockWait makes this one report it instead of hanging the logon.
+    std::chrono::milliseconds pause{1};
+    while (fcntl(file->fd, F_SETLK, &whole) != 0) {
+      if (errno == EINTR) continue;
+      if (errno != EACCES && errno != EAGAIN) {
+        return k.HostError(errno, file->drive, true, DosError::kAccessDenied);
+      }
+      if (std::chrono::steady_clock::now() >= give_up) return DosError::kLockViolation;
+      std::this_thread::sleep_for(pause);
+      pause = std::min(pause * 2, std::chrono::milliseconds{50});
+    }
+    // The name may have been removed or given to another file while this waited (a station
+    // that took back a log it had just made deletes it): then this handle holds a file no one
+    // else will see.
+    struct stat held {};
+    struct stat named {};
+    if (fstat(file->fd, &held) != 0) {
+      return k.HostError(errno, file->drive, false, DosError::kAccessDenied);
+    }
+    if (lstat(file->host.c_str(), &named) != 0) {
+      if (errno == ENOENT) return DosError::kFileNotFound;
+      return k.HostError(errno, file->drive, false, DosError::kFileNotFound);
+    }
+    if (held.st_dev != named.st_dev || held.st_ino != named.st_ino) {
+      return DosError::kFileNotFound;
+    }
+    return DosStatus::Ok();
   });
 }
 

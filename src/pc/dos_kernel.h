@@ -83,6 +83,8 @@ class DosKernel {
 
   // Files (3Ch, 3Dh, 3Eh, 3Fh, 40h, 42h, 41h, 43h).
   DosResult<Handle> Create(std::string_view path, uint8_t attributes);
+  // Create new file (5Bh): as Create, but a file of that name is left alone: kFileExists.
+  DosResult<Handle> CreateNew(std::string_view path, uint8_t attributes);
   DosResult<Handle> Open(std::string_view path, OpenAccess access);
   DosStatus Close(Handle handle);
   DosResult<uint16_t> Read(Handle handle, std::span<uint8_t> buffer);
@@ -90,6 +92,17 @@ class DosKernel {
   // gives a count below the buffer's size.
   DosResult<uint16_t> Write(Handle handle, std::span<const uint8_t> data);
   DosResult<uint32_t> Seek(Handle handle, int32_t offset, SeekOrigin origin);
+  // Commit file (68h): what was written reaches the disk; a write the disk could not keep
+  // (a full or failing network share reports it only now) fails here.
+  DosStatus Commit(Handle handle);
+  // Locks the whole file (5Ch over every byte) with a POSIX record lock, which network
+  // filesystems carry to every station sharing the file. Waits while another process holds a
+  // lock on it, up to kLockWait, then kLockViolation. The lock lasts until the handle is
+  // closed (closing any other handle of the same file in this process gives it back too, as
+  // POSIX locks do). kFileNotFound when the file was removed or replaced while this waited:
+  // the handle then holds a file no one else will see, and the caller opens the name again.
+  DosStatus Lock(Handle handle);
+  static constexpr std::chrono::seconds kLockWait{30};
   DosStatus Delete(std::string_view path);
   DosResult<uint8_t> GetAttributes(std::string_view path);
   DosStatus SetAttributes(std::string_view path, uint8_t attributes);

@@ -70,6 +70,12 @@ struct Location {
   bool is_directory() const { return entry && S_ISDIR(entry->info.st_mode); }
 };
 
+// What creating a file does to a file of that name.
+enum class ExistingFile : uint8_t {
+  kTruncate,  // empties it (3Ch)
+  kRefuse,    // leaves it alone and fails (5Bh)
+};
+
 enum class LastComponent : uint8_t {
   kExact,    // a plain 8.3 name
   kPattern,  // may hold * and ?
@@ -137,6 +143,7 @@ struct DosKernel::Impl {
   std::optional<std::filesystem::path> CurrentHostDirectory() const;
 
   OpenFile* FileOf(Handle handle);
+  DosResult<Handle> CreateFile(std::string_view path, uint8_t attributes, ExistingFile existing);
   uint8_t StoredAttributes(const HostEntry& entry) const;
 
   // Find-first machinery.

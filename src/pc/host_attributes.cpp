@@ -1,5 +1,6 @@
 #include "pc/host_attributes.h"
 
+#include <fcntl.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -10,7 +11,6 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -135,20 +135,46 @@ std::error_code WriteHostAttributes(const std::filesystem::path& path, uint8_t a
   return {};
 }
 
+std::error_code WriteHostAttributes(int fd, uint8_t attributes) {
+  char value[8];
+  const int length = std::snprintf(value, sizeof value, "0x%x", attributes);
+  if (fsetxattr(fd, kDosAttributeName, value, static_cast<size_t>(length), 0) != 0) {
+    return {errno, std::generic_category()};
+  }
+  return {};
+}
+
 std::error_code CheckAttributeSupport(const std::filesystem::path& directory) {
-  const std::filesystem::path probe =
-      directory / (".quillbex-xattr-probe-" + std::to_string(getpid()));
-  {
-    std::ofstream create(probe);
-    if (!create) return {errno ? errno : EACCES, std::generic_category()};
+  constexpr uint8_t kProbeAttributes = 0x20;
+  // The probe is a file without a name (O_TMPFILE): nothing appears in the directory, not even
+  // when the program is killed during the probe.
+  const int probe = open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (probe >= 0) {
+    std::error_code result = WriteHostAttributes(probe, kProbeAttributes);
+    if (!result) {
+      std::array<uint8_t, 32> stored;
+      const ssize_t size = fgetxattr(probe, kDosAttributeName, stored.data(), stored.size());
+      const StoredDosAttributes read =
+          size < 0 ? kUnreadable
+                   : ParseDosAttributeValue(std::span(stored).first(static_cast<size_t>(size)));
+      if (!read.stored() || read.value != kProbeAttributes) {
+        result = std::make_error_code(std::errc::not_supported);
+      }
+    }
+    close(probe);
+    return result;
   }
-  std::error_code result = WriteHostAttributes(probe, 0x20);
-  if (!result && ReadHostAttributes(probe) != uint8_t{0x20}) {
-    result = std::make_error_code(std::errc::not_supported);
+  // A filesystem without unnamed files is asked about the directory's own attribute instead,
+  // which only reading needs: one without user attributes refuses the question.
+  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+    return {errno, std::generic_category()};
   }
-  std::error_code ignored;
-  std::filesystem::remove(probe, ignored);
-  return result;
+  char value[32];
+  if (getxattr(directory.c_str(), kDosAttributeName, value, sizeof value) >= 0 ||
+      errno == ENODATA || errno == ERANGE) {
+    return {};
+  }
+  return {errno, std::generic_category()};
 }
 
 }  // namespace quillbex::pc

@@ -48,8 +48,11 @@ std::optional<uint8_t> ReadHostAttributes(const std::filesystem::path& path);
 // Stores the attributes in the text form; an error when the filesystem refuses extended
 // attributes.
 std::error_code WriteHostAttributes(const std::filesystem::path& path, uint8_t attributes);
+// The same for an open file (one without a name, say).
+std::error_code WriteHostAttributes(int fd, uint8_t attributes);
 
-// Whether the directory's filesystem keeps user extended attributes (tried on a probe file).
+// Whether the directory's filesystem keeps user extended attributes. The probe leaves nothing
+// behind in the directory, not even when the program is killed during it.
 std::error_code CheckAttributeSupport(const std::filesystem::path& directory);
 
 }  // namespace quillbex::pc

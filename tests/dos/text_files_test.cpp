@@ -140,8 +140,12 @@ TEST_F(TextFilesTest, AppendStartsAtTheEndOrAtAMarkInTheLast128Bytes) {
       {FileMode::kAppend, "abc\032def\r\n\032", "abcnew\r\n"},
       {FileMode::kAppend, "\032" + long_tail, "\032" + long_tail + "new\r\n"},
       {FileMode::kAppend, long_tail + "\032" + long_tail.substr(0, 127), long_tail + "new\r\n"},
-      {FileMode::kAppendAtEnd, "abc\032", "abc\032new\r\n"},
-      {FileMode::kAppendAtEnd, "a\032b\r\n\032", "a\032b\r\n\032new\r\n"},
+      // A protected file keeps every 0x1A of its lines; only a final one, which its reader
+      // ignores, is written over.
+      {FileMode::kAppendAtEnd, "abc\032", "abcnew\r\n"},
+      {FileMode::kAppendAtEnd, "a\032b\r\n\032", "a\032b\r\nnew\r\n"},
+      {FileMode::kAppendAtEnd, "a\032b\r\n", "a\032b\r\nnew\r\n"},
+      {FileMode::kAppendAtEnd, "\032\032\r\n\032x", "\032\032\r\n\032xnew\r\n"},
   };
   for (const AppendCase& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.before.substr(0, 20)));

@@ -37,10 +37,10 @@ TEST(LogonRecordTest, EachLogonAddsExactlyItsTwoLinesToEachLog) {
   TestMachine machine(Options("Mary<Enter>Jones<Enter>"));
   PrepareDrive(machine);
   const std::string plain_before = Record("JOHN SMITH", "      accessed before");
-  // The hidden log is never cut, not even at an end-of-file mark among its last bytes.
-  const std::string hidden_before = HiddenRecord("JOHN SMITH", "      accessed before") + "\x1A";
+  // The hidden log's final end-of-file mark, which its reader ignores, is written over.
+  const std::string hidden_before = HiddenRecord("JOHN SMITH", "      accessed before");
   machine.drive_c().WriteFile(kPlainLog, plain_before);
-  machine.drive_c().WriteFile(kHiddenLog, hidden_before);
+  machine.drive_c().WriteFile(kHiddenLog, hidden_before + "\x1A");
   SetAttributes(machine, kPlainLog, 0x20);
   SetAttributes(machine, kHiddenLog, 7);
   EXPECT_EQ(RunLogon(machine).status, 0);
@@ -91,7 +91,7 @@ TEST(LogonRecordTest, ALogThatCannotBeOpenedEndsWithTheErrorReport) {
   EXPECT_EQ(RunLogon(machine).status, 1);
   EXPECT_NE(machine.Screen().find("in module QUILLBEX at address 1430:0010"), std::string::npos)
       << machine.Screen();
-  EXPECT_EQ(Attributes(machine, kHiddenLog), 0);  // left open to view by the failure
+  EXPECT_EQ(Attributes(machine, kHiddenLog), 7);  // given its attributes back
 }
 
 }  // namespace

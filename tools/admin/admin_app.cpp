@@ -116,7 +116,8 @@ int RunAdmin(int argc, const char* const* argv, const Io& io) {
       app, "verify", "Compare LOG.ON with LOGONS.LOG in a data directory",
       "Compares the hidden log LOG.ON with the plain log LOGONS.LOG of a data directory "
       "(names matched without regard to case), record by record, and prints how many records "
-      "agree and the first difference. A directory with neither log agrees (nothing recorded "
+      "agree and every record that does not: missing from one log, cut short by a crash or a "
+      "full disk, or changed. A directory with neither log agrees (nothing recorded "
       "yet); one log without the other is a difference. Exit status 0 when they agree, 1 when "
       "they do not, 2 when the directory is missing or a log cannot be read. Warns when the "
       "directory holds no ACC.ESS (every name is then admitted), and when ACC.ESS or PASS.WRD "

@@ -1,5 +1,6 @@
 #include "admin/verify_command.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -8,10 +9,9 @@
 #include "admin/admin_error.h"
 #include "admin/data_file_checks.h"
 #include "admin/host_files.h"
+#include "admin/log_records.h"
 #include "admin/text_lines.h"
 #include "pc/host_attributes.h"
-#include "protect/protected_file.h"
-#include "protect/protected_line.h"
 
 namespace quillbex::admin {
 
@@ -21,8 +21,6 @@ namespace {
 
 constexpr std::string_view kHiddenLogName = "LOG.ON";
 constexpr std::string_view kPlainLogName = "LOGONS.LOG";
-constexpr std::string_view kLineEnd = "\r\n";
-constexpr std::size_t kLinesPerRecord = 2;
 
 struct Log {
   bool present = false;
@@ -35,31 +33,36 @@ Log LoadLog(const fs::path& directory, std::string_view dos_name) {
   return {true, ReadExistingFile(*path)};
 }
 
-// Up to two lines of the hidden log from `offset` on, restored for showing.
-std::vector<std::string> HiddenRecordAt(std::string_view data, std::size_t offset) {
-  std::vector<std::string> shown;
-  for (const std::string& line : protect::SplitProtectedLines(data.substr(offset))) {
-    if (shown.size() == kLinesPerRecord) break;
-    const auto text = protect::RestoreLine(line);
-    shown.push_back(text ? Quoted(*text) : "(corrupt line)");
-  }
-  return shown;
+std::string Shown(const std::optional<RecordLine>& line) {
+  if (!line) return "(none)";
+  return line->text ? Quoted(*line->text) : "(corrupt line)";
 }
 
-std::vector<std::string> PlainRecordAt(const std::vector<std::string>& lines, std::size_t first) {
-  std::vector<std::string> shown;
-  for (std::size_t i = first; i < lines.size() && i < first + kLinesPerRecord; ++i) {
-    shown.push_back(Quoted(lines[i]));
-  }
-  return shown;
+void ShowVersion(const Io& io, std::string_view log_name, const std::optional<LogRecord>& record) {
+  if (!record) return;
+  io.out << "  " << log_name << " name line: " << Shown(record->name) << '\n';
+  io.out << "  " << log_name << " accessed line: " << Shown(record->accessed) << '\n';
 }
 
-void ShowVersion(const Io& io, std::string_view log_name, const std::vector<std::string>& lines) {
-  static constexpr const char* kLineNames[kLinesPerRecord] = {"name line", "accessed line"};
-  for (std::size_t i = 0; i < kLinesPerRecord; ++i) {
-    io.out << "  " << log_name << ' ' << kLineNames[i] << ": "
-           << (i < lines.size() ? lines[i] : "(none)") << '\n';
+// What is wrong with a record that does not agree, as "record N ..." goes on.
+std::string Finding(const PairedRecord& pair) {
+  switch (pair.pairing) {
+    case Pairing::kAgree:
+      return "agrees";
+    case Pairing::kDiffers:
+      return "differs";
+    case Pairing::kCut:
+      if (pair.plain_cut && pair.hidden_cut) return "is cut in both logs";
+      return std::string("is cut in ") +
+             std::string(pair.plain_cut ? kPlainLogName : kHiddenLogName);
+    case Pairing::kOnlyPlain:
+      return std::string("is missing from ") + std::string(kHiddenLogName) +
+             (pair.plain->whole() ? "" : " and cut in " + std::string(kPlainLogName));
+    case Pairing::kOnlyHidden:
+      return std::string("is missing from ") + std::string(kPlainLogName) +
+             (pair.hidden->whole() ? "" : " and cut in " + std::string(kHiddenLogName));
   }
+  return "differs";
 }
 
 // The data files whose DOS attributes the logon program reads.
@@ -87,52 +90,34 @@ int RunVerify(const Io& io, const fs::path& directory) {
   }
   WarnAboutDataFiles(io, directory);
   WarnOfUnreadableAttributes(io, directory);
-  Log hidden = LoadLog(directory, kHiddenLogName);
+  const Log hidden = LoadLog(directory, kHiddenLogName);
   const Log plain = LoadLog(directory, kPlainLogName);
   if (!hidden.present && !plain.present) {
     io.out << "0 records agree\n";
     return kExitSuccess;
   }
-  if (!hidden.data.empty() && hidden.data.back() == '\x1A') hidden.data.pop_back();
 
-  const std::vector<std::string> plain_lines = SplitDosTextLines(plain.data);
-  std::size_t agreed = 0;
-  std::size_t offset = 0;
-  std::size_t first_line = 0;
-  for (; first_line < plain_lines.size(); first_line += kLinesPerRecord) {
-    if (first_line + kLinesPerRecord > plain_lines.size()) break;  // a record without its end
-    std::string expected;
-    for (std::size_t i = first_line; i < first_line + kLinesPerRecord; ++i) {
-      expected += protect::ProtectLine(plain_lines[i]);
-      expected += kLineEnd;
-    }
-    if (hidden.data.compare(offset, expected.size(), expected) != 0) break;
-    offset += expected.size();
-    ++agreed;
-  }
-  const bool plain_done = first_line >= plain_lines.size();
-  const bool hidden_done = offset >= hidden.data.size();
+  const std::vector<PairedRecord> paired =
+      PairLogRecords(PlainLogRecords(plain.data), HiddenLogRecords(hidden.data));
+  const auto agreed = static_cast<std::size_t>(
+      std::count_if(paired.begin(), paired.end(),
+                    [](const PairedRecord& pair) { return pair.pairing == Pairing::kAgree; }));
   io.out << agreed << (agreed == 1 ? " record agrees\n" : " records agree\n");
-  if (plain_done && hidden_done && hidden.present && plain.present) return kExitSuccess;
-
+  bool all_agree = hidden.present && plain.present;
   for (const auto& [present, name] :
        {std::pair{hidden.present, kHiddenLogName}, std::pair{plain.present, kPlainLogName}}) {
     if (!present) io.out << name << " is missing from " << directory.string() << '\n';
   }
-  const std::size_t record = agreed + 1;
-  if (plain_done && hidden_done) return kExitRefused;
-  if (first_line + kLinesPerRecord > plain_lines.size() && !plain_done) {
-    io.out << "record " << record << " has no accessed line in " << kPlainLogName << '\n';
-  } else if (hidden_done) {
-    io.out << "record " << record << " is missing from " << kHiddenLogName << '\n';
-  } else if (plain_done) {
-    io.out << "record " << record << " is missing from " << kPlainLogName << '\n';
-  } else {
-    io.out << "record " << record << " differs\n";
+  // Every record that does not agree is named, and the comparison goes on after it.
+  for (std::size_t i = 0; i < paired.size(); ++i) {
+    const PairedRecord& pair = paired[i];
+    if (pair.pairing == Pairing::kAgree) continue;
+    all_agree = false;
+    io.out << "record " << i + 1 << ' ' << Finding(pair) << '\n';
+    ShowVersion(io, kPlainLogName, pair.plain);
+    ShowVersion(io, kHiddenLogName, pair.hidden);
   }
-  if (!plain_done) ShowVersion(io, kPlainLogName, PlainRecordAt(plain_lines, first_line));
-  if (!hidden_done) ShowVersion(io, kHiddenLogName, HiddenRecordAt(hidden.data, offset));
-  return kExitRefused;
+  return all_agree ? kExitSuccess : kExitRefused;
 }
 
 }  // namespace quillbex::admin

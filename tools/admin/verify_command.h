@@ -9,11 +9,13 @@
 namespace quillbex::admin {
 
 // Record by record (a record is a name line and an accessed line), LOG.ON must hold exactly
-// the protected forms of the lines of LOGONS.LOG. Prints how many records agree and the first
-// difference: a record missing from either log, or changed (both versions shown). Both logs
-// missing agree (no logon recorded yet); one of them missing is a difference. kExitSuccess
-// when they agree, kExitRefused when they do not; a missing directory is kExitUsage. Warns
-// first about the directory's ACC.ESS and PASS.WRD (WarnAboutDataFiles).
+// the protected forms of the lines of LOGONS.LOG. Prints how many records agree, then every
+// record that does not, with both versions: one missing from either log, one cut short (a
+// name line without its accessed line, a line cut off) in either log or both, one changed;
+// the records after it are compared as usual. Both logs missing agree (no logon recorded
+// yet); one of them missing is a difference. kExitSuccess when they agree, kExitRefused when
+// they do not; a missing directory is kExitUsage. Warns first about the directory's ACC.ESS and
+// PASS.WRD (WarnAboutDataFiles).
 int RunVerify(const Io& io, const std::filesystem::path& directory);
 
 }  // namespace quillbex::admin
