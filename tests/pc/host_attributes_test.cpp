@@ -1,8 +1,12 @@
 #include "pc/host_attributes.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -163,6 +167,33 @@ TEST(KernelAttributes, RecordsHideFilesAndUnreadableValuesAreReportedOnce) {
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_NE(warnings[0].find((tm.drive_c().path() / "ODD.TXT").string()), std::string::npos);
   EXPECT_TRUE(dos.TakeWarnings().empty());
+}
+
+TEST(HostAttributes, TheSupportProbeNeverNamesAFileInTheDirectory) {
+  testing::TempDir directory;
+  // Watched rather than listed afterwards: a probe file removed again would be gone, but a
+  // program killed during the probe would leave it behind.
+  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, directory.path().c_str(), IN_CREATE | IN_MOVED_TO), 0);
+  EXPECT_FALSE(CheckAttributeSupport(directory.path()));
+  alignas(inotify_event) char events[4096];
+  EXPECT_LT(read(watch, events, sizeof events), 0) << "a name appeared in the directory";
+  close(watch);
+  EXPECT_TRUE(std::filesystem::is_empty(directory.path()));
+}
+
+TEST(HostAttributes, StoredOnAFileByNameOrByDescriptorAlike) {
+  testing::TempDir directory;
+  directory.WriteFile("A.TXT", "");
+  const auto path = directory.path() / "A.TXT";
+  ASSERT_FALSE(WriteHostAttributes(path, 0x07));
+  EXPECT_EQ(ReadHostAttributes(path), uint8_t{0x07});
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_FALSE(WriteHostAttributes(fd, 0x21));
+  close(fd);
+  EXPECT_EQ(ReadHostAttributes(path), uint8_t{0x21});
 }
 
 }  // namespace

@@ -44,6 +44,11 @@ RunResult AdminToolTest::Run(const std::vector<std::string>& args, std::string_v
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
+  std::vector<std::string> environment(extra_environment);
+  for (char** entry = environ; *entry != nullptr; ++entry) environment.emplace_back(*entry);
+  std::vector<char*> envp;
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
 
   const pid_t child = ::fork();
   if (child == 0) {
@@ -54,7 +59,11 @@ RunResult AdminToolTest::Run(const std::vector<std::string>& args, std::string_v
         ::dup2(err_fd, 2) < 0 || ::chdir(work_.c_str()) != 0) {
       ::_exit(127);
     }
-    ::execv(argv[0], argv.data());
+    if (file_size_limit) {
+      const rlimit limit{*file_size_limit, *file_size_limit};
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(127);
+    }
+    ::execve(argv[0], argv.data(), envp.data());
     ::_exit(127);
   }
   RunResult result;

@@ -3,6 +3,7 @@
 // Runs the built quillbex-admin as a subprocess in a fresh temporary directory.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/types.h>
 
 #include <filesystem>
@@ -26,6 +27,11 @@ class AdminToolTest : public ::testing::Test {
 
   // Runs the tool with these arguments in the work directory, `input` as standard input.
   RunResult Run(const std::vector<std::string>& args, std::string_view input = "");
+
+  // For the runs that follow: "NAME=value" entries added to the tool's environment, and a
+  // file size limit (RLIMIT_FSIZE: a write beyond it kills the tool with SIGXFSZ).
+  std::vector<std::string> extra_environment;
+  std::optional<rlim_t> file_size_limit;
 
   std::filesystem::path Path(const std::string& name) const { return work_ / name; }
   std::string ReadFile(const std::string& name) const;

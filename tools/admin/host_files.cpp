@@ -1,11 +1,14 @@
 #include "admin/host_files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -88,43 +91,134 @@ std::string ReadExistingFile(const fs::path& path) {
   return std::move(*data);
 }
 
+namespace {
+
+// Earlier runs' new files, left under a temporary name when a run was killed: "." + the
+// file's name + ".new-" + six characters.
+std::string TemporaryPrefix(const fs::path& path) {
+  return "." + path.filename().string() + ".new-";
+}
+constexpr std::size_t kTemporarySuffixLength = 6;
+
+void RemoveLeftovers(int directory, const fs::path& path) {
+  const std::string prefix = TemporaryPrefix(path);
+  const int listing = ::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0) return;
+  DIR* entries = ::fdopendir(listing);
+  if (entries == nullptr) {
+    ::close(listing);
+    return;
+  }
+  std::vector<std::string> leftovers;
+  while (const dirent* entry = ::readdir(entries)) {
+    const std::string_view name(entry->d_name);
+    if (name.size() == prefix.size() + kTemporarySuffixLength && name.starts_with(prefix)) {
+      leftovers.emplace_back(name);
+    }
+  }
+  ::closedir(entries);
+  for (const std::string& name : leftovers) {
+    struct stat status {};
+    // Only a plain file of ours: never a link or a directory that happens to match.
+    if (::fstatat(directory, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(status.st_mode) && status.st_uid == ::geteuid()) {
+      ::unlinkat(directory, name.c_str(), 0);
+    }
+  }
+}
+
+std::string RandomSuffix() {
+  static constexpr char kLetters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::random_device random;
+  std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
+  std::string suffix;
+  for (std::size_t i = 0; i < kTemporarySuffixLength; ++i) suffix += kLetters[pick(random)];
+  return suffix;
+}
+
+// A new file in the directory: without a name (O_TMPFILE) where the filesystem makes one,
+// else under a temporary name, which `temporary` then holds.
+Descriptor MakeNewFile(int directory, const fs::path& path, std::string& temporary) {
+  const int nameless = ::openat(directory, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (nameless >= 0) return Descriptor(nameless);
+  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+    Fail(path, "cannot create a new file beside it", errno);
+  }
+  for (;;) {
+    temporary = TemporaryPrefix(path) + RandomSuffix();
+    const int named = ::openat(directory, temporary.c_str(),
+                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (named >= 0) return Descriptor(named);
+    if (errno != EEXIST) Fail(path, "cannot create a new file beside it", errno);
+  }
+}
+
+// Gives the complete nameless file a name: the file's own when it has none yet, else a
+// temporary one that the rename then puts over it.
+void NameNewFile(const Descriptor& file, int directory, const fs::path& path,
+                 std::string& temporary) {
+  const std::string self = "/proc/self/fd/" + std::to_string(file.Get());
+  const std::string name = path.filename().string();
+  struct stat old {};
+  if (::fstatat(directory, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) {
+    if (::linkat(AT_FDCWD, self.c_str(), directory, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return;
+    if (errno != EEXIST) Fail(path, "cannot write", errno);
+  }
+  for (;;) {
+    temporary = TemporaryPrefix(path) + RandomSuffix();
+    if (::linkat(AT_FDCWD, self.c_str(), directory, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      return;
+    }
+    if (errno != EEXIST) Fail(path, "cannot write", errno);
+  }
+}
+
+}  // namespace
+
 void ReplaceFile(const fs::path& path, std::string_view data, const Replacement& replacement) {
-  const fs::path directory = path.has_parent_path() ? path.parent_path() : fs::path(".");
-  std::string hidden_name = path.filename().string();
-  hidden_name.insert(0, 1, '.');
-  hidden_name += ".XXXXXX";
-  const std::string name = (directory / hidden_name).string();
-  std::vector<char> pattern(name.begin(), name.end());
-  pattern.push_back('\0');
-  Descriptor file(::mkostemp(pattern.data(), O_CLOEXEC));
-  if (file.Get() < 0) Fail(path, "cannot create a new file beside it", errno);
-  const fs::path temporary(pattern.data());
+  const fs::path directory_path = path.has_parent_path() ? path.parent_path() : fs::path(".");
+  const Descriptor directory(::open(directory_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (directory.Get() < 0) Fail(path, "cannot open its directory", errno);
+  RemoveLeftovers(directory.Get(), path);
+
+  const std::string name = path.filename().string();
+  std::string temporary;
+  Descriptor file = MakeNewFile(directory.Get(), path, temporary);
+  const bool nameless = temporary.empty();
   try {
     // The old file's owner keeps it: a list edited by root must stay readable by the account
     // the logon program runs as. Without the right to give it away, the new file is ours.
     struct stat old {};
-    if (::stat(path.c_str(), &old) == 0) {
+    if (::fstatat(directory.Get(), name.c_str(), &old, 0) == 0) {
       if (::fchown(file.Get(), old.st_uid, old.st_gid) != 0 && errno != EPERM) {
         Fail(path, "cannot keep its owner", errno);
       }
     }
     if (::fchmod(file.Get(), replacement.mode) != 0) Fail(path, "cannot set its mode", errno);
     WriteAll(file.Get(), data, path);
-    if (::fsync(file.Get()) != 0) Fail(path, "cannot sync", errno);
     if (replacement.dos_attributes) {
       if (const std::error_code error =
-              pc::WriteHostAttributes(temporary, *replacement.dos_attributes)) {
+              pc::WriteHostAttributes(file.Get(), *replacement.dos_attributes)) {
         Fail(path, "cannot store its DOS attributes", error.value());
       }
     }
+    if (::fsync(file.Get()) != 0) Fail(path, "cannot sync", errno);
+    if (nameless) NameNewFile(file, directory.Get(), path, temporary);
     if (::close(file.Release()) != 0) Fail(path, "cannot write", errno);
-    if (::rename(temporary.c_str(), path.c_str()) != 0) Fail(path, "cannot replace", errno);
+    if (!temporary.empty() &&
+        ::renameat(directory.Get(), temporary.c_str(), directory.Get(), name.c_str()) != 0) {
+      Fail(path, "cannot replace", errno);
+    }
   } catch (...) {
-    ::unlink(temporary.c_str());
+    if (!temporary.empty()) ::unlinkat(directory.Get(), temporary.c_str(), 0);
     throw;
   }
-  Descriptor parent(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (parent.Get() >= 0) ::fsync(parent.Get());  // the rename itself reaches the disk
+  // The new name reaches the disk only with the directory. A filesystem whose directories
+  // cannot be synced (EINVAL) keeps its names without it.
+  if (::fsync(directory.Get()) != 0 && errno != EINVAL) {
+    Fail(path, "written, but its directory cannot be synced, so the change may not last", errno);
+  }
 }
 
 mode_t ModeToKeep(const fs::path& path) {

@@ -32,8 +32,12 @@ struct Replacement {
 
 // Replaces the file whole: the data goes to a new file in the same directory, which gets the
 // mode, the old file's owner and group (where this account may give them) and the attributes,
-// is synced and then renamed over the old one, so an interrupted run leaves either the old
-// file or the new one.
+// is synced and only then given the file's name (renamed over the old one), and the directory
+// is synced. The new file has no name until it is complete (O_TMPFILE) where the filesystem
+// allows; elsewhere it has a temporary name, which a run killed meanwhile leaves behind and
+// the next replacement of the file removes. So a run that is interrupted leaves the old file
+// or the new one and nothing else. A failed directory sync is an error (the data is written,
+// but may not last).
 void ReplaceFile(const std::filesystem::path& path, std::string_view data,
                  const Replacement& replacement);
 
