@@ -1,0 +1,124 @@
+// The logs under stress: many stations logging on at once into one data directory, and disks
+// that fail in the middle of a record.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "e2e/e2e_support.h"
+#include "protect/protected_line.h"
+
+namespace quillbex::e2e {
+namespace {
+
+using ::testing::HasSubstr;
+
+constexpr const char* kClock = "--clock '2026-12-22 09:05:33'";
+const std::string kAccessed = "      accessed the computer on Tue, Dec 22, 2026 at  9:05 AM";
+
+// A last name of letters only for station `i`.
+std::string StationName(int i) {
+  return std::string("Smith") + static_cast<char>('a' + i / 26) + static_cast<char>('a' + i % 26);
+}
+
+std::string Upper(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+std::vector<std::string> Lines(const std::string& data) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = data.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    lines.push_back(data.substr(start, end - start));
+  }
+  EXPECT_EQ(start, data.size()) << "the log ends inside a line";
+  return lines;
+}
+
+TEST(SharedLogs, StationsLoggingOnAtOnceEachAppendTheirWholeRecordToBothLogs) {
+  constexpr int kStations = 40;
+  Sandbox box;
+  box.drive().WriteFile("LOGDATA/.keep", "");
+  std::string script;
+  for (int i = 0; i < kStations; ++i) {
+    const std::string keys = box.WriteHomeFile("keys" + std::to_string(i) + ".txt",
+                                               "John<Enter>" + StationName(i) + "<Enter>");
+    script += box.Command(std::string(kClock) + " --keys " + Quote(keys) + " /q") +
+              " >/dev/null 2>&1 || echo failed & ";
+  }
+  script += "wait";
+  const CommandResult result = RunShell(script);
+  EXPECT_EQ(result.out, "");  // every station ended normally
+
+  const std::vector<std::string> plain = Lines(box.drive().ReadFile("LOGDATA/LOGONS.LOG"));
+  const std::vector<std::string> hidden = Lines(box.drive().ReadFile("LOGDATA/LOG.ON"));
+  ASSERT_EQ(plain.size(), 2u * kStations);
+  ASSERT_EQ(hidden.size(), plain.size());
+  std::set<std::string> names;
+  for (size_t i = 0; i < plain.size(); i += 2) {
+    names.insert(plain[i]);
+    EXPECT_EQ(plain[i + 1], kAccessed) << "record " << i / 2 + 1;
+    // Line for line the same records, in the same order.
+    EXPECT_EQ(hidden[i], protect::ProtectLine(plain[i]));
+    EXPECT_EQ(hidden[i + 1], protect::ProtectLine(kAccessed));
+  }
+  for (int i = 0; i < kStations; ++i) {
+    EXPECT_EQ(names.count("JOHN " + Upper(StationName(i))), 1u) << StationName(i);
+  }
+  const CommandResult verify = RunShell(Quote(QUILLBEX_ADMIN_BINARY) + " verify " +
+                                        Quote((box.drive().path() / "LOGDATA").string()));
+  EXPECT_EQ(verify.exit_status, 0) << verify.out;
+  EXPECT_EQ(verify.out, std::to_string(kStations) + " records agree\n");
+}
+
+struct DiskFault {
+  const char* file;
+  int after;  // bytes of the record that reach the file before it fails
+  int error;  // errno
+};
+
+class FailingDisk : public ::testing::TestWithParam<DiskFault> {};
+
+TEST_P(FailingDisk, ARecordTheDiskFailsInIsTakenBackFromBothLogsBeforeTheReport) {
+  const DiskFault& fault = GetParam();
+  Sandbox box;
+  const std::string plain_before = "MARY JONES\r\n      accessed before\r\n";
+  const std::string hidden_before = protect::ProtectLine("MARY JONES") + "\r\n" +
+                                    protect::ProtectLine("      accessed before") + "\r\n";
+  box.drive().WriteFile("LOGDATA/LOGONS.LOG", plain_before);
+  box.drive().WriteFile("LOGDATA/LOG.ON", hidden_before);
+  const std::string keys = box.WriteHomeFile("keys.txt", "John<Enter>Smith<Enter><Enter>");
+  const std::string faults =
+      std::string("LD_PRELOAD=") + Quote(QUILLBEX_FAULT_LIBRARY) +
+      " ASAN_OPTIONS=verify_asan_link_order=0 QUILLBEX_FAULT_FILE=" + fault.file +
+      " QUILLBEX_FAULT_AFTER=" + std::to_string(fault.after) +
+      " QUILLBEX_FAULT_ERRNO=" + std::to_string(fault.error);
+  const std::string screen = box.WriteHomeFile("screen.txt", "");
+  const CommandResult result =
+      RunShell(box.Environment() + " " + faults + " " + Quote(QUILLBEX_BINARY) + " --drive " +
+               Quote("C=" + box.drive().path().string()) + " " + kClock + " --keys " + Quote(keys) +
+               " --screen " + Quote(screen) + " /q");
+  EXPECT_EQ(result.exit_status, 1) << result.err;
+  // An I/O error is a device error (57), a full disk error 61.
+  EXPECT_THAT(box.home().ReadFile("screen.txt"),
+              HasSubstr(fault.error == 5 ? "Error 57 occurred" : "Error 61 occurred"));
+  EXPECT_EQ(box.drive().ReadFile("LOGDATA/LOGONS.LOG"), plain_before);
+  EXPECT_EQ(box.drive().ReadFile("LOGDATA/LOG.ON"), hidden_before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, FailingDisk,
+                         ::testing::Values(DiskFault{"LOG.ON", 0, 5}, DiskFault{"LOG.ON", 4, 5},
+                                           DiskFault{"LOG.ON", 11, 5}, DiskFault{"LOG.ON", 30, 28},
+                                           DiskFault{"LOGONS.LOG", 0, 5},
+                                           DiskFault{"LOGONS.LOG", 7, 5},
+                                           DiskFault{"LOGONS.LOG", 20, 5},
+                                           DiskFault{"LOGONS.LOG", 40, 28}));
+
+}  // namespace
+}  // namespace quillbex::e2e
