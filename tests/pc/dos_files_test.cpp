@@ -207,5 +207,32 @@ TEST_F(DosFiles, AFullDiskGivesAShortCountNotAnError) {
   dos.Close(*handle);
 }
 
+TEST_F(DosFiles, CreateNewLeavesAnExistingFileAlone) {
+  c.WriteFile("LOG.ON", "kept");
+  EXPECT_EQ(dos.CreateNew("LOG.ON", 0).error(), DosError::kFileExists);
+  EXPECT_EQ(c.ReadFile("LOG.ON"), "kept");
+  const auto made = dos.CreateNew("NEW.LOG", 0);
+  ASSERT_TRUE(made.ok());
+  dos.Close(*made);
+  EXPECT_TRUE(c.Exists("NEW.LOG"));
+}
+
+TEST_F(DosFiles, ALockTakenOnAFileThatLostItsNameMeanwhileSaysSo) {
+  c.WriteFile("LOGONS.LOG", "old");
+  const auto handle = dos.Open("LOGONS.LOG", OpenAccess::kReadWrite);
+  ASSERT_TRUE(handle.ok());
+  // Another station took the file away and made a new one under the name.
+  fs::remove(c.path() / "LOGONS.LOG");
+  c.WriteFile("LOGONS.LOG", "new");
+  EXPECT_EQ(dos.Lock(*handle).error(), DosError::kFileNotFound);
+  dos.Close(*handle);
+
+  const auto again = dos.Open("LOGONS.LOG", OpenAccess::kReadWrite);
+  ASSERT_TRUE(again.ok());
+  EXPECT_TRUE(dos.Lock(*again).ok());
+  EXPECT_TRUE(dos.Commit(*again).ok());
+  dos.Close(*again);
+}
+
 }  // namespace
 }  // namespace quillbex::pc

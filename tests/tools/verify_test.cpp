@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "admin_runner.h"
+#include "protect/protected_line.h"
 
 namespace quillbex::admin::testing {
 namespace {
@@ -104,6 +105,62 @@ TEST_F(VerifyTest, MissingLogsAndDirectory) {
 
   EXPECT_EQ(Run({"verify", "no-such-directory"}).status, 2);
 }
+
+// A crash or a full disk in the middle of a logon leaves a record cut short in one log or both
+// (the logon program ends its last line before the next record). Each is named where it
+// stands, and the records after it are compared as usual.
+struct CutCase {
+  const char* name;
+  std::string plain;
+  std::string hidden;
+  std::string report;  // what verify prints before the versions of the records
+};
+
+class VerifyCutTest : public AdminToolTest, public ::testing::WithParamInterface<CutCase> {};
+
+const std::string kJohn = kRecords[0];
+const std::string kJohnAccessed = kRecords[1];
+const std::string kMary = PlainLog({kRecords[2], kRecords[3]});
+const std::string kMaryHidden = ProtectedFile({kRecords[2], kRecords[3]});
+const std::string kJohnHidden = protect::ProtectLine(kJohn) + "\r\n";
+
+TEST_P(VerifyCutTest, NamesTheCutRecordAndComparesTheRecordsAfterIt) {
+  WriteFile("LOGONS.LOG", GetParam().plain);
+  WriteFile("LOG.ON", GetParam().hidden);
+  const RunResult result = Run({"verify", "."});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_THAT(result.out, StartsWith(GetParam().report)) << result.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cuts, VerifyCutTest,
+    ::testing::Values(
+        CutCase{"NameLineInTheHiddenLogOnly", kMary, kJohnHidden + kMaryHidden,
+                "1 record agrees\nrecord 1 is missing from LOGONS.LOG and cut in LOG.ON\n"
+                "  LOG.ON name line: \"JOHN SMITH\"\n  LOG.ON accessed line: (none)\n"},
+        CutCase{"NameLineCutInBothLogs", "JOHN SM\r\n" + kMary,
+                protect::ProtectLine(kJohn).substr(0, 4) + "\r\n" + kMaryHidden,
+                "1 record agrees\nrecord 1 is cut in both logs\n"},
+        CutCase{"AccessedLineMissingFromTheHiddenLog", PlainLog({kJohn, kJohnAccessed}) + kMary,
+                kJohnHidden + kMaryHidden, "1 record agrees\nrecord 1 is cut in LOG.ON\n"},
+        CutCase{
+            "AccessedLineCutInTheHiddenLog", PlainLog({kJohn, kJohnAccessed}) + kMary,
+            kJohnHidden + protect::ProtectLine(kJohnAccessed).substr(0, 9) + "\r\n" + kMaryHidden,
+            "1 record agrees\nrecord 1 is cut in LOG.ON\n"},
+        CutCase{"AccessedLineCutInThePlainLog",
+                PlainLog({kJohn, kJohnAccessed.substr(0, 20)}) + kMary,
+                ProtectedFile({kJohn, kJohnAccessed}) + kMaryHidden,
+                "1 record agrees\nrecord 1 is cut in LOGONS.LOG\n"},
+        // A whole record taken out of the plain log: the records on either side still agree.
+        CutCase{"RecordRemovedFromThePlainLog", PlainLog({kJohn, kJohnAccessed}) + kMary,
+                ProtectedFile({kJohn, kJohnAccessed}) + kMaryHidden +
+                    ProtectedFile({kJohn, kJohnAccessed}),
+                "2 records agree\nrecord 3 is missing from LOGONS.LOG\n"},
+        CutCase{"RecordRemovedInTheMiddle", PlainLog({kJohn, kJohnAccessed, kJohn, kJohnAccessed}),
+                ProtectedFile({kJohn, kJohnAccessed}) + kMaryHidden +
+                    ProtectedFile({kJohn, kJohnAccessed}),
+                "2 records agree\nrecord 2 is missing from LOGONS.LOG\n"}),
+    [](const ::testing::TestParamInfo<CutCase>& param_info) { return param_info.param.name; });
 
 }  // namespace
 }  // namespace quillbex::admin::testing

@@ -152,9 +152,19 @@ std::vector<PairedRecord> PairLogRecords(const std::vector<LogRecord>& plain,
       }
     }
     if (skip <= kLookAhead) continue;
-    PairedRecord pair{fit.related ? Pairing::kCut : Pairing::kDiffers, plain[p++], hidden[h++]};
-    pair.plain_cut = fit.related && fit.plain_cut;
-    pair.hidden_cut = fit.related && fit.hidden_cut;
+    PairedRecord pair{Pairing::kDiffers, plain[p], hidden[h]};
+    if (fit.related) {
+      pair.pairing = Pairing::kCut;
+      pair.plain_cut = fit.plain_cut;
+      pair.hidden_cut = fit.hidden_cut;
+    } else if (!plain[p].whole() && !hidden[h].whole()) {
+      // Both short of a line at the same place: one logon cut in both, its lines cut at
+      // different bytes (a cut protected line holds the end of its text, not the start).
+      pair.pairing = Pairing::kCut;
+      pair.plain_cut = pair.hidden_cut = true;
+    }
+    ++p;
+    ++h;
     paired.push_back(std::move(pair));
   }
   only_plain(plain.size() - p);
