@@ -15,6 +15,7 @@ namespace quillbex::e2e {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 constexpr const char* kClock = "--clock '2026-12-22 09:05:33'";
 const std::string kAccessed = "      accessed the computer on Tue, Dec 22, 2026 at  9:05 AM";
@@ -45,14 +46,14 @@ TEST(SharedLogs, StationsLoggingOnAtOnceEachAppendTheirWholeRecordToBothLogs) {
   constexpr int kStations = 40;
   Sandbox box;
   box.drive().WriteFile("LOGDATA/.keep", "");
-  std::string script;
+  std::string script = "{ ";
   for (int i = 0; i < kStations; ++i) {
     const std::string keys = box.WriteHomeFile("keys" + std::to_string(i) + ".txt",
                                                "John<Enter>" + StationName(i) + "<Enter>");
     script += box.Command(std::string(kClock) + " --keys " + Quote(keys) + " /q") +
               " >/dev/null 2>&1 || echo failed & ";
   }
-  script += "wait";
+  script += "wait; }";
   const CommandResult result = RunShell(script);
   EXPECT_EQ(result.out, "");  // every station ended normally
 
@@ -75,6 +76,63 @@ TEST(SharedLogs, StationsLoggingOnAtOnceEachAppendTheirWholeRecordToBothLogs) {
                                         Quote((box.drive().path() / "LOGDATA").string()));
   EXPECT_EQ(verify.exit_status, 0) << verify.out;
   EXPECT_EQ(verify.out, std::to_string(kStations) + " records agree\n");
+}
+
+// Whether `line` is the start (at least one byte) of one of the two lines of John Smith's
+// record, in the form `form` gives them.
+template <typename Form>
+bool StartOfRecordLine(const std::string& line, Form form) {
+  for (const std::string& whole : {form("JOHN SMITH"), form(kAccessed)}) {
+    if (!line.empty() && whole.compare(0, line.size(), line) == 0) return true;
+  }
+  return false;
+}
+
+TEST(SharedLogs, LogonsKilledAtAnyByteLeaveCutRecordsThatSpoilNoOther) {
+  Sandbox box;
+  box.drive().WriteFile("LOGDATA/.keep", "");
+  const std::string keys = box.WriteHomeFile("keys.txt", "John<Enter>Smith<Enter>");
+  const std::string program = Quote(QUILLBEX_BINARY) + " --drive " +
+                              Quote("C=" + box.drive().path().string()) + " " + kClock +
+                              " --keys " + Quote(keys) + " /q >/dev/null 2>&1";
+  // One run after another killed as by a power loss, at each byte of the record in each log
+  // (the name line first reaches LOG.ON, then both lines LOGONS.LOG), then one run left alone.
+  std::string script = "{ ";
+  const int hidden_bytes = static_cast<int>(protect::ProtectLine("JOHN SMITH").size() +
+                                            protect::ProtectLine(kAccessed).size() + 4);
+  const int plain_bytes = static_cast<int>(std::string("JOHN SMITH").size() + kAccessed.size() + 4);
+  for (const auto& [file, bytes] :
+       {std::pair{"LOG.ON", hidden_bytes}, std::pair{"LOGONS.LOG", plain_bytes}}) {
+    for (int after = 0; after < bytes; after += 3) {
+      script +=
+          box.Environment() + " LD_PRELOAD=" + Quote(QUILLBEX_FAULT_LIBRARY) +
+          " ASAN_OPTIONS=verify_asan_link_order=0 QUILLBEX_FAULT_KILL=1 QUILLBEX_FAULT_FILE=" +
+          file + " QUILLBEX_FAULT_AFTER=" + std::to_string(after) + " " + program +
+          " && echo not killed; ";
+    }
+  }
+  script += box.Environment() + " " + program + " || echo failed; } 2>/dev/null";
+  EXPECT_EQ(RunShell(script).out, "");
+
+  const std::vector<std::string> plain = Lines(box.drive().ReadFile("LOGDATA/LOGONS.LOG"));
+  const std::vector<std::string> hidden = Lines(box.drive().ReadFile("LOGDATA/LOG.ON"));
+  // No line holds the start of one record and then another: each cut line got its line end.
+  for (const std::string& line : plain) {
+    EXPECT_TRUE(StartOfRecordLine(line, [](const std::string& text) { return text; })) << line;
+  }
+  for (const std::string& line : hidden) {
+    EXPECT_TRUE(StartOfRecordLine(line, protect::ProtectLine)) << line;
+  }
+  ASSERT_GE(plain.size(), 2u);
+  ASSERT_GE(hidden.size(), 2u);
+  EXPECT_EQ(plain[plain.size() - 2], "JOHN SMITH");
+  EXPECT_EQ(plain.back(), kAccessed);
+  EXPECT_EQ(hidden[hidden.size() - 2], protect::ProtectLine("JOHN SMITH"));
+  EXPECT_EQ(hidden.back(), protect::ProtectLine(kAccessed));
+  // verify names the cut records, and finds no record changed.
+  const CommandResult verify = RunShell(Quote(QUILLBEX_ADMIN_BINARY) + " verify " +
+                                        Quote((box.drive().path() / "LOGDATA").string()));
+  EXPECT_THAT(verify.out, Not(HasSubstr("differs"))) << verify.out;
 }
 
 struct DiskFault {

@@ -5,6 +5,8 @@
 //   QUILLBEX_FAULT_AFTER=N       the first N bytes are written, then
 //   QUILLBEX_FAULT_ERRNO=E       every write fails with errno E (28 ENOSPC, 5 EIO);
 //                                the write that crosses N writes up to N and reports that count
+//   QUILLBEX_FAULT_KILL=1        instead of failing, the program is killed (SIGKILL), as by a
+//                                power loss with N bytes on the disk
 //   QUILLBEX_FAULT_DIRSYNC=E     fsync of a directory fails with errno E
 //
 // Only tests load it; nothing in the programs knows of it.
@@ -16,6 +18,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -58,6 +61,7 @@ ssize_t Allowance(int fd, size_t size) {
   if (!Targeted(fd)) return static_cast<ssize_t>(size);
   const long limit = EnvNumber("QUILLBEX_FAULT_AFTER", 0);
   if (passed >= limit) {
+    if (EnvNumber("QUILLBEX_FAULT_KILL", 0) != 0) raise(SIGKILL);
     errno = static_cast<int>(EnvNumber("QUILLBEX_FAULT_ERRNO", ENOSPC));
     return -1;
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 
 #include "admin/text_lines.h"
 #include "protect/protected_file.h"
@@ -10,8 +11,13 @@
 namespace quillbex::admin {
 namespace {
 
-// How far ahead the pairing looks for the record that a one-sided record stands before.
-constexpr std::size_t kLookAhead = 4;
+// Records that one log holds and the other does not, beyond the difference in their numbers,
+// that the pairing allows for.
+constexpr std::ptrdiff_t kBandMargin = 32;
+constexpr unsigned kAloneCost = 3;  // a record that only one log holds
+// Logs too far apart for the band (millions of records of one log missing from the other) are
+// paired record by record instead.
+constexpr std::ptrdiff_t kMaxBandCells = 16 * 1024 * 1024;
 
 bool BeginsRecord(const RecordLine& line) {
   return line.text && !line.text->empty() && line.text->front() != ' ';
@@ -101,6 +107,63 @@ bool Agree(const LogRecord& plain, const LogRecord& hidden) {
   return FitRecords(plain, hidden).agree;
 }
 
+// Two records paired with each other: cut, or differing.
+PairedRecord PairOf(const LogRecord& plain, const LogRecord& hidden) {
+  const RecordFit fit = FitRecords(plain, hidden);
+  PairedRecord pair{Pairing::kDiffers, plain, hidden};
+  if (fit.agree) {
+    pair.pairing = Pairing::kAgree;
+  } else if (fit.related) {
+    pair.pairing = Pairing::kCut;
+    pair.plain_cut = fit.plain_cut;
+    pair.hidden_cut = fit.hidden_cut;
+  } else if (!plain.whole() && !hidden.whole()) {
+    // Both short of a line at the same place: one logon cut in both, its lines cut at
+    // different bytes (a cut protected line holds the end of its text, not the start).
+    pair.pairing = Pairing::kCut;
+    pair.plain_cut = pair.hidden_cut = true;
+  }
+  return pair;
+}
+
+// What a pairing costs, against kAloneCost for a record left standing alone: the pairing that
+// costs least says the least that is wrong.
+unsigned PairCost(const PairedRecord& pair) {
+  switch (pair.pairing) {
+    case Pairing::kAgree:
+      return 0;
+    case Pairing::kCut:
+      return pair.plain->whole() || pair.hidden->whole() ? 2 : 4;
+    default:
+      return 5;  // two records that differ: less than both standing alone
+  }
+}
+
+// Records paired in turn: a cut record beside a whole one that it is not part of stands alone.
+std::vector<PairedRecord> PairInTurn(const std::vector<LogRecord>& plain,
+                                     const std::vector<LogRecord>& hidden) {
+  std::vector<PairedRecord> paired;
+  std::size_t p = 0;
+  std::size_t h = 0;
+  while (p < plain.size() && h < hidden.size()) {
+    PairedRecord pair = PairOf(plain[p], hidden[h]);
+    if (pair.pairing == Pairing::kDiffers && plain[p].whole() != hidden[h].whole()) {
+      if (plain[p].whole()) {
+        paired.push_back({Pairing::kOnlyHidden, std::nullopt, hidden[h++]});
+      } else {
+        paired.push_back({Pairing::kOnlyPlain, plain[p++], std::nullopt});
+      }
+      continue;
+    }
+    paired.push_back(std::move(pair));
+    ++p;
+    ++h;
+  }
+  for (; p < plain.size(); ++p) paired.push_back({Pairing::kOnlyPlain, plain[p], std::nullopt});
+  for (; h < hidden.size(); ++h) paired.push_back({Pairing::kOnlyHidden, std::nullopt, hidden[h]});
+  return paired;
+}
+
 }  // namespace
 
 std::vector<LogRecord> PlainLogRecords(std::string_view data) {
@@ -123,52 +186,66 @@ std::vector<LogRecord> HiddenLogRecords(std::string_view data) {
 
 std::vector<PairedRecord> PairLogRecords(const std::vector<LogRecord>& plain,
                                          const std::vector<LogRecord>& hidden) {
-  std::vector<PairedRecord> paired;
-  std::size_t p = 0;
-  std::size_t h = 0;
-  const auto only_plain = [&](std::size_t count) {
-    for (; count > 0; --count) paired.push_back({Pairing::kOnlyPlain, plain[p++], std::nullopt});
+  // The pairing that costs least, found over a band around the diagonal: one log holds at
+  // most |difference| records more than the other, and kBandMargin records on either side of
+  // that leave room for records that only one log holds.
+  const auto rows = static_cast<std::ptrdiff_t>(plain.size());
+  const auto columns = static_cast<std::ptrdiff_t>(hidden.size());
+  const std::ptrdiff_t low = std::min<std::ptrdiff_t>(0, columns - rows) - kBandMargin;
+  const std::ptrdiff_t high = std::max<std::ptrdiff_t>(0, columns - rows) + kBandMargin;
+  const std::ptrdiff_t width = high - low + 1;
+  const auto cell = [&](std::ptrdiff_t i, std::ptrdiff_t j) {
+    return static_cast<std::size_t>(i * width + (j - i - low));
   };
-  const auto only_hidden = [&](std::size_t count) {
-    for (; count > 0; --count) paired.push_back({Pairing::kOnlyHidden, std::nullopt, hidden[h++]});
+  if ((rows + 1) * width > kMaxBandCells) return PairInTurn(plain, hidden);
+  const auto in_band = [&](std::ptrdiff_t i, std::ptrdiff_t j) {
+    return j >= 0 && j <= columns && j - i >= low && j - i <= high;
   };
-  while (p < plain.size() && h < hidden.size()) {
-    const RecordFit fit = FitRecords(plain[p], hidden[h]);
-    if (fit.agree) {
-      paired.push_back({Pairing::kAgree, plain[p++], hidden[h++]});
-      continue;
-    }
-    // A record that one log holds and the other does not: the next records agree again once it
-    // is passed.
-    std::size_t skip = 1;
-    for (; skip <= kLookAhead; ++skip) {
-      if (h + skip < hidden.size() && Agree(plain[p], hidden[h + skip])) {
-        only_hidden(skip);
-        break;
+  enum Step : uint8_t { kStart, kPair, kPlainAlone, kHiddenAlone };
+  constexpr unsigned kUnreachable = ~0u / 2;
+  std::vector<unsigned> cost(static_cast<std::size_t>((rows + 1) * width), kUnreachable);
+  std::vector<uint8_t> step(cost.size(), kStart);
+  for (std::ptrdiff_t i = 0; i <= rows; ++i) {
+    for (std::ptrdiff_t j = std::max<std::ptrdiff_t>(0, i + low); j <= std::min(columns, i + high);
+         ++j) {
+      if (i == 0 && j == 0) {
+        cost[cell(0, 0)] = 0;
+        continue;
       }
-      if (p + skip < plain.size() && Agree(plain[p + skip], hidden[h])) {
-        only_plain(skip);
-        break;
+      unsigned& best = cost[cell(i, j)];
+      if (i > 0 && j > 0 && in_band(i - 1, j - 1)) {
+        best = cost[cell(i - 1, j - 1)] + PairCost(PairOf(plain[i - 1], hidden[j - 1]));
+        step[cell(i, j)] = kPair;
+      }
+      if (i > 0 && in_band(i - 1, j) && cost[cell(i - 1, j)] + kAloneCost < best) {
+        best = cost[cell(i - 1, j)] + kAloneCost;
+        step[cell(i, j)] = kPlainAlone;
+      }
+      if (j > 0 && in_band(i, j - 1) && cost[cell(i, j - 1)] + kAloneCost < best) {
+        best = cost[cell(i, j - 1)] + kAloneCost;
+        step[cell(i, j)] = kHiddenAlone;
       }
     }
-    if (skip <= kLookAhead) continue;
-    PairedRecord pair{Pairing::kDiffers, plain[p], hidden[h]};
-    if (fit.related) {
-      pair.pairing = Pairing::kCut;
-      pair.plain_cut = fit.plain_cut;
-      pair.hidden_cut = fit.hidden_cut;
-    } else if (!plain[p].whole() && !hidden[h].whole()) {
-      // Both short of a line at the same place: one logon cut in both, its lines cut at
-      // different bytes (a cut protected line holds the end of its text, not the start).
-      pair.pairing = Pairing::kCut;
-      pair.plain_cut = pair.hidden_cut = true;
-    }
-    ++p;
-    ++h;
-    paired.push_back(std::move(pair));
   }
-  only_plain(plain.size() - p);
-  only_hidden(hidden.size() - h);
+  std::vector<PairedRecord> paired;
+  for (std::ptrdiff_t i = rows, j = columns; i > 0 || j > 0;) {
+    switch (step[cell(i, j)]) {
+      case kPair:
+        --i;
+        --j;
+        paired.push_back(PairOf(plain[i], hidden[j]));
+        break;
+      case kPlainAlone:
+        --i;
+        paired.push_back({Pairing::kOnlyPlain, plain[i], std::nullopt});
+        break;
+      default:
+        --j;
+        paired.push_back({Pairing::kOnlyHidden, std::nullopt, hidden[j]});
+        break;
+    }
+  }
+  std::reverse(paired.begin(), paired.end());
   return paired;
 }
 
