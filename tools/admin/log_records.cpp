@@ -103,10 +103,6 @@ RecordFit FitRecords(const LogRecord& plain, const LogRecord& hidden) {
   return fit;
 }
 
-bool Agree(const LogRecord& plain, const LogRecord& hidden) {
-  return FitRecords(plain, hidden).agree;
-}
-
 // Two records paired with each other: cut, or differing.
 PairedRecord PairOf(const LogRecord& plain, const LogRecord& hidden) {
   const RecordFit fit = FitRecords(plain, hidden);
