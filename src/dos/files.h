@@ -20,8 +20,8 @@ enum class FileMode {
   kProtectedInput,  // as kInput, for a file of protected lines (ReadProtectedLine)
   kAppend,       // created when missing; writing starts at the end, or at a 0x1A mark in the last
                  // 128 bytes, where the file is cut
-  kAppendAtEnd,  // as kAppend, for a file of protected lines: only a 0x1A that is the file's
-                 // very last byte (an end mark ReadProtectedLine ignores) is cut; no other byte
+  kAppendAtEnd,  // as kAppend, for a file of protected lines, whose lines may hold 0x1A: only
+                 // one that is the file's very last byte (ReadProtectedLine ignores it) is cut
   kBinary,       // read-write, falling back to write-only, then read-only; created when missing
 };
 

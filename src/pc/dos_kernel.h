@@ -81,7 +81,7 @@ class DosKernel {
   DosKernel(const DosKernel&) = delete;
   DosKernel& operator=(const DosKernel&) = delete;
 
-  // Files (3Ch, 3Dh, 3Eh, 3Fh, 40h, 42h, 41h, 43h).
+  // Files (3Ch, 5Bh, 3Dh, 3Eh, 3Fh, 40h, 42h, 68h, 5Ch, 41h, 43h).
   DosResult<Handle> Create(std::string_view path, uint8_t attributes);
   // Create new file (5Bh): as Create, but a file of that name is left alone: kFileExists.
   DosResult<Handle> CreateNew(std::string_view path, uint8_t attributes);
