@@ -273,8 +273,10 @@ DosStatus DosKernel::Lock(Handle handle) {
   return k.Guarded([&]() -> DosStatus {
     OpenFile* file = k.FileOf(handle);
     struct flock whole {};
-    // A read-only handle can only take a shared lock.
-    whole.l_type = file->access == OpenAccess::kRead ? F_RDLCK : F_WRLCK;
+    // A handle the host opened for reading only can take only a shared lock (on a read-only
+    // medium the first write then reports the disk write-protected).
+    const bool host_read_only = file->access == OpenAccess::kRead || file->medium_read_only;
+    whole.l_type = host_read_only ? F_RDLCK : F_WRLCK;
     whole.l_whence = SEEK_SET;  // from byte 0, length 0: every byte, also those still to come
     const auto give_up = std::chrono::steady_clock::now() + kLockWait;
     // Polled rather than waited for in the host: a station holding the lock longer than
