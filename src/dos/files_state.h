@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dos/files.h"
@@ -35,6 +36,11 @@ struct OpenFileEntry {
   size_t next = 0;
   bool physical_end = false;  // DOS has nothing more to give
 };
+
+// Opens an append file (kAppend, kAppendAtEnd) locked, positioned for the next line, and
+// records in `start` how it was; raises as OpenFile does.
+pc::DosKernel::Handle OpenForAppending(pc::DosKernel& dos, std::string_view name, FileMode mode,
+                                       AppendStart& start);
 
 struct Files::State {
   std::array<std::optional<OpenFileEntry>, kMaxFileNumber + 1> files;  // [0] never used
