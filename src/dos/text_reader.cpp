@@ -1,5 +1,7 @@
 // Reading input files: text lines, protected lines and the end test.
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "console/runtime_error.h"
@@ -16,7 +18,9 @@ constexpr int kPhysicalEnd = -1;
 constexpr uint8_t kCarriageReturn = 0x0D;
 constexpr uint8_t kLineFeed = 0x0A;
 constexpr uint8_t kEndMark = 0x1A;
-constexpr size_t kChunk = 512;
+// Taken from DOS at a time: a few reads cover a long access list.
+constexpr size_t kChunk = 32768;
+constexpr size_t kMaxLine = static_cast<size_t>(Text::kMaxLength);
 
 // Byte-wise access to an input file through a read-ahead buffer.
 class Reader {
@@ -30,6 +34,15 @@ class Reader {
     return file_.ahead[file_.next + ahead];
   }
   void Skip() { ++file_.next; }
+
+  // The bytes taken from DOS and not yet given out.
+  std::string_view Buffered() const {
+    return {reinterpret_cast<const char*>(file_.ahead.data()) + file_.next,
+            file_.ahead.size() - file_.next};
+  }
+  void SkipBuffered(size_t count) { file_.next += count; }
+  bool AtPhysicalEnd() const { return file_.physical_end; }
+  void TakeMore() { Fill(); }
 
   // A protected file's data ends at the physical end; a 0x1A as the very last byte is no data.
   bool ProtectedDataLeft() {
@@ -76,23 +89,38 @@ Text Files::ReadFileLine(int number) {
   return Text(line);
 }
 
-Text Files::ReadProtectedLine(int number) {
+std::string_view Files::NextProtectedLine(int number) {
   Reader reader(machine_.dos(), state_->Open(number, {FileMode::kProtectedInput}));
   if (!reader.ProtectedDataLeft()) console::Raise(err::kInputPastEnd);
-  std::string line;
-  while (reader.ProtectedDataLeft()) {
-    const auto byte = static_cast<uint8_t>(reader.Peek());
-    if (byte == kCarriageReturn && reader.Peek(1) == kLineFeed) {
-      reader.Skip();
-      reader.Skip();
-      return Text(line);
+  // A line ends at the first LF right after a CR; `searched` bytes hold no such LF, and a CR as
+  // the last of them may still meet its LF in the next chunk.
+  size_t searched = 0;
+  for (;;) {
+    const std::string_view ahead = reader.Buffered();
+    for (size_t at = std::max<size_t>(searched, 1); at < ahead.size(); ++at) {
+      const void* found = std::memchr(ahead.data() + at, kLineFeed, ahead.size() - at);
+      if (found == nullptr) break;
+      at = static_cast<size_t>(static_cast<const char*>(found) - ahead.data());
+      if (static_cast<uint8_t>(ahead[at - 1]) != kCarriageReturn) continue;
+      if (at - 1 > kMaxLine) console::Raise(err::kIllegalCall);  // longer than any text
+      reader.SkipBuffered(at + 1);
+      return ahead.substr(0, at - 1);
     }
-    reader.Skip();
-    line.push_back(static_cast<char>(byte));
+    searched = ahead.size();
+    // Give up on a line longer than any text before holding more of it.
+    if (searched > kMaxLine + 1) console::Raise(err::kIllegalCall);
+    if (reader.AtPhysicalEnd()) {
+      std::string_view line = ahead;
+      if (static_cast<uint8_t>(line.back()) == kEndMark) line.remove_suffix(1);  // no data
+      if (line.size() > kMaxLine) console::Raise(err::kIllegalCall);
+      reader.SkipBuffered(ahead.size());
+      return line;
+    }
+    reader.TakeMore();
   }
-  if (reader.Peek() == kEndMark) reader.Skip();  // the dropped final mark
-  return Text(line);
 }
+
+Text Files::ReadProtectedLine(int number) { return Text(NextProtectedLine(number)); }
 
 int16_t Files::AtFileEnd(int number) {
   OpenFileEntry& file = state_->Open(number, {FileMode::kInput, FileMode::kProtectedInput});

@@ -1,11 +1,9 @@
 #include "logon/access_list.h"
 
-#include <optional>
-
 #include "console/keyboard_control.h"
 #include "logon/code_locations.h"
 #include "logon/data_file.h"
-#include "logon/protected_text.h"
+#include "protect/restored_text_matcher.h"
 
 namespace quillbex::logon {
 namespace {
@@ -32,19 +30,23 @@ void CheckAccess(ProgramContext& context, const Text& first_name, const Text& la
   console::SetKeyboardEnable(context.machine, context.state.OffArgument);
   if (OpenAccessList(context) != 0) return;  // no access list: every name passes
 
-  // Read line by line, each restored and compared at once; a list without lines admits no one.
-  // A corrupt line is reported and passed over: it can admit no one, and the file stays for
-  // the administrator to mend.
-  const Text name_key = first_name + " " + last_name;
+  // Read line by line, each judged at once as its restored text would be; a list without lines
+  // admits no one. A corrupt line is reported and passed over: it can admit no one, and the file
+  // stays for the administrator to mend.
+  protect::RestoredTextMatcher name_key((first_name + " " + last_name).View());
   dos::Files& files = context.files;
   bool admitted = false;
   while (!admitted && files.AtFileEnd(1) != -1) {
-    const std::optional<Text> restored = RestoreText(files.ReadProtectedLine(1));
-    if (!restored) {
-      context.console.PrintText("Access file is corrupted!!", true);
-      continue;
+    switch (name_key.Check(files.NextProtectedLine(1))) {
+      case protect::RestoredTextMatcher::Verdict::kMatch:
+        admitted = true;
+        break;
+      case protect::RestoredTextMatcher::Verdict::kCorrupt:
+        context.console.PrintText("Access file is corrupted!!", true);
+        break;
+      case protect::RestoredTextMatcher::Verdict::kOther:
+        break;
     }
-    admitted = *restored == name_key;
   }
   files.CloseAllFiles();
   context.file_services.SetAttributes(dos::PathArgument(AccessListPath(context)),

@@ -4,34 +4,23 @@
 #include <cstddef>
 #include <utility>
 
+#include "protect/pair_bits.h"
+
 namespace quillbex::protect {
 
 namespace {
 
-constexpr uint8_t kEvenBits = 0x55;
-constexpr uint8_t kOddBits = 0xAA;
-
-uint8_t ReverseBits(uint8_t byte) {
-  uint8_t reversed = 0;
-  for (int bit = 0; bit < 8; ++bit) {
-    reversed = static_cast<uint8_t>((reversed << 1) | ((byte >> bit) & 1));
-  }
-  return reversed;
-}
-
-void PairStep(std::span<uint8_t> text) {
+// The pair step and the complement step in one pass: that is Scramble, and Unscramble but for
+// its final exchange of each pair's bytes.
+void PairThenComplementStep(std::span<uint8_t> text) {
   std::size_t i = 0;
   for (; i + 1 < text.size(); i += 2) {
     const uint8_t b0 = text[i];
     const uint8_t b1 = text[i + 1];
-    text[i] = ReverseBits(static_cast<uint8_t>((b0 & kEvenBits) | (b1 & kOddBits)));
-    text[i + 1] = ReverseBits(static_cast<uint8_t>((b1 & kEvenBits) | (b0 & kOddBits)));
+    text[i] = PairThenComplement(b0, b1);
+    text[i + 1] = PairThenComplement(b1, b0);
   }
-  if (i < text.size()) text[i] = ReverseBits(text[i]);
-}
-
-void ComplementStep(std::span<uint8_t> text) {
-  for (uint8_t& byte : text) byte = static_cast<uint8_t>(0xFF - byte);
+  if (i < text.size()) text[i] = static_cast<uint8_t>(~ReversedBits(text[i]));
 }
 
 void SwapStep(std::span<uint8_t> text) {
@@ -50,14 +39,10 @@ void RotateRight(std::span<uint8_t> text) {
 
 void ReverseText(std::span<uint8_t> text) { std::reverse(text.begin(), text.end()); }
 
-void Scramble(std::span<uint8_t> text) {
-  PairStep(text);
-  ComplementStep(text);
-}
+void Scramble(std::span<uint8_t> text) { PairThenComplementStep(text); }
 
 void Unscramble(std::span<uint8_t> text) {
-  PairStep(text);
-  ComplementStep(text);
+  PairThenComplementStep(text);
   SwapStep(text);
 }
 

@@ -66,7 +66,7 @@ TEST_F(TextFilesTest, ReadFileLine) {
 }
 
 TEST_F(TextFilesTest, ReadProtectedLine) {
-  const std::vector<LinesCase> cases = {
+  std::vector<LinesCase> cases = {
       {"ab\rc\r\n", {"ab\rc"}},
       {std::string("a\0b\r\n", 5), {std::string("a\0b", 3)}},
       {"a\032b\r\n", {"a\032b"}},
@@ -83,10 +83,42 @@ TEST_F(TextFilesTest, ReadProtectedLine) {
       {"", {}},
       {std::string(1000, '\032') + "\r\n", {std::string(1000, '\032')}},
   };
+  // Lines across the reads taken from DOS: a CR LF split between two of them, a line longer than
+  // one, and the longest line a text can hold.
+  std::string long_file;
+  std::vector<std::string> long_lines;
+  for (int i = 0; long_file.size() < 200000; ++i) {
+    long_lines.push_back(
+        std::string(static_cast<std::size_t>(i * 37 % 101), static_cast<char>('a' + i % 26)));
+    long_file += long_lines.back() + "\r\n";
+  }
+  long_lines.push_back(std::string(32767, '\r'));
+  long_file += long_lines.back() + "\r\n";
+  long_lines.push_back(std::string(32766, 'z'));
+  long_file += long_lines.back() + "\r\n";
+  long_lines.push_back(std::string(7000, 'y'));  // the last line, without CR LF
+  long_file += long_lines.back();
+  cases.push_back({long_file, long_lines});
   for (const LinesCase& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.bytes.substr(0, 20)));
     ExpectLines(c, FileMode::kProtectedInput, [&] { return files_.ReadProtectedLine(1); });
+    ExpectLines(c, FileMode::kProtectedInput, [&] { return Text(files_.NextProtectedLine(1)); });
   }
+}
+
+TEST_F(TextFilesTest, AProtectedLineLongerThanATextIsError5) {
+  for (const std::string& bytes :
+       {std::string(32768, 'x') + "\r\n", std::string(32768, 'x'), std::string(100000, 'x')}) {
+    test_.drive_c().WriteFile("IN.TXT", "ab\r\n" + bytes);
+    files_.OpenFile("IN.TXT", 1, FileMode::kProtectedInput);
+    EXPECT_EQ(files_.NextProtectedLine(1), "ab");
+    EXPECT_EQ(ErrorNumber([&] { files_.NextProtectedLine(1); }), console::err::kIllegalCall);
+    files_.CloseAllFiles();
+  }
+  test_.drive_c().WriteFile("IN.TXT", std::string(32767, 'x') + "\032");  // the mark is no data
+  files_.OpenFile("IN.TXT", 1, FileMode::kProtectedInput);
+  EXPECT_EQ(files_.NextProtectedLine(1).size(), 32767u);
+  files_.CloseAllFiles();
 }
 
 TEST_F(TextFilesTest, OpenFileErrors) {

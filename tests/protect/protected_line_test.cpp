@@ -62,6 +62,54 @@ TEST(RestoreLine, WellFormedDamageRestoresToOtherText) {
   EXPECT_EQ(RestoreLine(ProtectCompressed(FromBytes({0xC1, 0x80, 0x84, 0x42}))), "A     B");
 }
 
+// RestoreLine by its definition, one step after another.
+std::optional<std::string> RestoreByTheSteps(std::string line) {
+  const auto bytes = ByteSpan(line);
+  Unscramble(bytes);
+  RotateRight(bytes);
+  RotateRight(bytes);
+  ReverseText(bytes);
+  const int16_t length = ExpandedLength(bytes);
+  if (length < 0) return std::nullopt;
+  std::string text(static_cast<std::size_t>(length), ' ');
+  ExpandBlanks(bytes, ByteSpan(text));
+  return text;
+}
+
+// Any bytes, of every length up to beyond the short-line buffer, rich in run markers: the
+// one-pass codec into reused buffers agrees with the steps taken one by one.
+TEST(ProtectLine, IntoAReusedBufferAgreesWithTheStepsOneByOne) {
+  std::mt19937 random(30092026);
+  std::uniform_int_distribution<int> any_byte(0, 0xFF);
+  std::string line = "left over from an earlier, longer line";
+  std::string text = line;
+  int corrupt = 0;
+  for (std::size_t length = 0; length <= kShortLine + 40; ++length) {
+    std::string bytes(length, ' ');
+    for (char& byte : bytes) {
+      const int value = any_byte(random);
+      byte = static_cast<char>(value < 0x20 ? 0x80 : value < 0x40 ? ' ' : value);
+    }
+    ProtectLine(bytes, line);
+    ASSERT_EQ(line, ProtectCompressed([&] {
+                std::string compressed = bytes;
+                compressed.resize(static_cast<std::size_t>(CompressBlanks(ByteSpan(compressed))));
+                return compressed;
+              }()))
+        << length;
+    const auto expected = RestoreByTheSteps(bytes);
+    const std::string before = text;
+    ASSERT_EQ(RestoreLine(bytes, text), expected.has_value()) << length;
+    if (expected) {
+      ASSERT_EQ(text, *expected) << length;
+    } else {
+      ++corrupt;
+      ASSERT_EQ(text, before) << "a corrupt line leaves the text alone";
+    }
+  }
+  EXPECT_GT(corrupt, 0);
+}
+
 bool HasZeroBeforeSingleBlank(const std::string& text) {
   for (std::size_t i = 0; i + 1 < text.size(); ++i) {
     const bool single = text[i + 1] == ' ' && (i + 2 == text.size() || text[i + 2] != ' ');

@@ -1,0 +1,106 @@
+#include "protect/restored_text_matcher.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "protect/byte_span.h"
+#include "protect/protected_line.h"
+#include "protect/scrambling.h"
+
+namespace quillbex::protect {
+namespace {
+
+using Verdict = RestoredTextMatcher::Verdict;
+
+std::string ProtectCompressed(std::string compressed) {
+  const auto bytes = ByteSpan(compressed);
+  ReverseText(bytes);
+  RotateLeft(bytes);
+  RotateLeft(bytes);
+  Scramble(bytes);
+  return compressed;
+}
+
+Verdict VerdictOfRestoreLine(std::string_view line, std::string_view text) {
+  const auto restored = RestoreLine(line);
+  if (!restored) return Verdict::kCorrupt;
+  return *restored == text ? Verdict::kMatch : Verdict::kOther;
+}
+
+// Compressed forms that come near `text`: its usual form, other well-formed spellings of it
+// (a literal blank, 0x80 0x80 runs of no blanks, a run written with a marker), damaged ones, and
+// lone or paired markers at the end; long forms cross the length up to which the matcher
+// reads the line itself.
+std::string NearForm(std::string_view text, std::mt19937& random) {
+  std::uniform_int_distribution<int> percent(0, 99);
+  std::string form;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char byte = text[i];
+    const bool blank_follows = i + 1 < text.size() && text[i + 1] == ' ';
+    if (percent(random) < 5) form += "\x80\x80";
+    if (byte == ' ' && percent(random) < 20) {
+      form += "\x80\x81";
+    } else if (blank_follows && percent(random) < 70) {
+      form += static_cast<char>(byte | 0x80);
+      ++i;
+    } else {
+      form += byte;
+    }
+    if (percent(random) < 3) form.back() = static_cast<char>(form.back() ^ 0x01);
+  }
+  const int tail = percent(random);
+  if (tail < 15) form += '\x80';
+  if (tail >= 15 && tail < 25) form += "\x80\x80\x80";
+  if (tail >= 25 && tail < 30) form += "\x80\x80";
+  if (tail >= 30 && tail < 35) form += std::string(260, '\x80');
+  if (tail >= 35 && tail < 40) form += std::string(261, '\x80');
+  return form;
+}
+
+TEST(RestoredTextMatcher, GivesRestoreLinesVerdictOnEveryLine) {
+  std::mt19937 random(22122026);
+  std::uniform_int_distribution<int> any_byte(0, 0xFF);
+  std::uniform_int_distribution<int> length(0, 300);
+  std::map<Verdict, int> seen;
+  const std::vector<std::string> texts = {
+      "John Smith", "", " ", "A  B", std::string(40, ' ') + "x", std::string(300, 'y')};
+  for (const std::string& text : texts) {
+    RestoredTextMatcher matcher(text);
+    for (int sample = 0; sample < 3000; ++sample) {
+      std::string line;
+      if (sample % 3 == 0) {
+        line.resize(static_cast<std::size_t>(length(random)));
+        for (char& byte : line) byte = static_cast<char>(any_byte(random));
+      } else {
+        line = ProtectCompressed(NearForm(text, random));
+      }
+      const Verdict expected = VerdictOfRestoreLine(line, text);
+      ASSERT_EQ(matcher.Check(line), expected)
+          << "text of " << text.size() << " bytes, line of " << line.size() << " bytes";
+      ++seen[expected];
+    }
+  }
+  EXPECT_GT(seen[Verdict::kMatch], 100);
+  EXPECT_GT(seen[Verdict::kOther], 100);
+  EXPECT_GT(seen[Verdict::kCorrupt], 100);
+}
+
+TEST(RestoredTextMatcher, KnownLines) {
+  RestoredTextMatcher matcher("John Smith");
+  EXPECT_EQ(matcher.Check(ProtectLine("John Smith")), Verdict::kMatch);
+  EXPECT_EQ(matcher.Check(ProtectCompressed("John Smith")), Verdict::kMatch);  // a literal blank
+  EXPECT_EQ(matcher.Check(ProtectLine("JOHN SMITH")), Verdict::kOther);
+  EXPECT_EQ(matcher.Check(ProtectLine("John Smith ")), Verdict::kOther);
+  EXPECT_EQ(matcher.Check(ProtectLine("John Smit")), Verdict::kOther);
+  EXPECT_EQ(matcher.Check(""), Verdict::kOther);
+  EXPECT_EQ(matcher.Check("\xFE"), Verdict::kCorrupt);  // unscrambles to a lone 0x80
+  EXPECT_EQ(matcher.Check(ProtectCompressed("Xohn Smith\x80")), Verdict::kCorrupt);
+  EXPECT_EQ(RestoredTextMatcher("").Check(""), Verdict::kMatch);
+}
+
+}  // namespace
+}  // namespace quillbex::protect
