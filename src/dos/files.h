@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "console/text.h"
@@ -49,9 +50,10 @@ class Files {
   // and a 0x1A that is the file's very last byte is dropped. No data left is error 62; a line
   // longer than a text (32767 bytes) is error 5.
   Text ReadProtectedLine(int number);
-  // As ReadProtectedLine, but the line is a view of the file's read-ahead, valid until the next
-  // read from this file number or its closing: a long list is scanned without a copy per line.
-  std::string_view NextProtectedLine(int number);
+  // As ReadProtectedLine, but nothing when no data is left (where AtFileEnd gives -1), and the
+  // line is a view of the file's read-ahead, valid until the next read from this file number or
+  // its closing: a long list is scanned without a copy per line.
+  std::optional<std::string_view> NextProtectedLine(int number);
   // -1 when the next read would find no byte before the end or a 0x1A (for a file opened with
   // kProtectedInput: no byte before the physical end, a final lone 0x1A not counted), else 0.
   int16_t AtFileEnd(int number);

@@ -89,9 +89,9 @@ Text Files::ReadFileLine(int number) {
   return Text(line);
 }
 
-std::string_view Files::NextProtectedLine(int number) {
+std::optional<std::string_view> Files::NextProtectedLine(int number) {
   Reader reader(machine_.dos(), state_->Open(number, {FileMode::kProtectedInput}));
-  if (!reader.ProtectedDataLeft()) console::Raise(err::kInputPastEnd);
+  if (!reader.ProtectedDataLeft()) return std::nullopt;
   // A line ends at the first LF right after a CR; `searched` bytes hold no such LF, and a CR as
   // the last of them may still meet its LF in the next chunk.
   size_t searched = 0;
@@ -120,7 +120,11 @@ std::string_view Files::NextProtectedLine(int number) {
   }
 }
 
-Text Files::ReadProtectedLine(int number) { return Text(NextProtectedLine(number)); }
+Text Files::ReadProtectedLine(int number) {
+  const std::optional<std::string_view> line = NextProtectedLine(number);
+  if (!line) console::Raise(err::kInputPastEnd);
+  return Text(*line);
+}
 
 int16_t Files::AtFileEnd(int number) {
   OpenFileEntry& file = state_->Open(number, {FileMode::kInput, FileMode::kProtectedInput});

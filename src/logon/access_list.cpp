@@ -1,5 +1,8 @@
 #include "logon/access_list.h"
 
+#include <optional>
+#include <string_view>
+
 #include "console/keyboard_control.h"
 #include "logon/code_locations.h"
 #include "logon/data_file.h"
@@ -36,8 +39,10 @@ void CheckAccess(ProgramContext& context, const Text& first_name, const Text& la
   protect::RestoredTextMatcher name_key((first_name + " " + last_name).View());
   dos::Files& files = context.files;
   bool admitted = false;
-  while (!admitted && files.AtFileEnd(1) != -1) {
-    switch (name_key.Check(files.NextProtectedLine(1))) {
+  while (!admitted) {
+    const std::optional<std::string_view> line = files.NextProtectedLine(1);
+    if (!line) break;
+    switch (name_key.Check(*line)) {
       case protect::RestoredTextMatcher::Verdict::kMatch:
         admitted = true;
         break;

@@ -32,7 +32,8 @@ inline void RotateRightTwiceThenReverse(std::span<uint8_t> text) {
 
 // The place in the reordered text of byte `index` of a text of `size` bytes (and back).
 inline std::size_t ReorderedPlace(std::size_t index, std::size_t size) {
-  return (3 * size - 3 - index) % size;  // size - 3 - index modulo size, never below zero
+  if (index + 3 <= size) return size - 3 - index;
+  return size == 1 ? 0 : 2 * size - 3 - index;  // the last two places, wrapped round
 }
 
 }  // namespace quillbex::protect

@@ -102,7 +102,11 @@ TEST_F(TextFilesTest, ReadProtectedLine) {
   for (const LinesCase& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.bytes.substr(0, 20)));
     ExpectLines(c, FileMode::kProtectedInput, [&] { return files_.ReadProtectedLine(1); });
-    ExpectLines(c, FileMode::kProtectedInput, [&] { return Text(files_.NextProtectedLine(1)); });
+    ExpectLines(c, FileMode::kProtectedInput, [&] {
+      const auto line = files_.NextProtectedLine(1);
+      if (!line) console::Raise(kInputPastEnd);  // as ReadProtectedLine does
+      return Text(*line);
+    });
   }
 }
 
@@ -117,7 +121,8 @@ TEST_F(TextFilesTest, AProtectedLineLongerThanATextIsError5) {
   }
   test_.drive_c().WriteFile("IN.TXT", std::string(32767, 'x') + "\032");  // the mark is no data
   files_.OpenFile("IN.TXT", 1, FileMode::kProtectedInput);
-  EXPECT_EQ(files_.NextProtectedLine(1).size(), 32767u);
+  EXPECT_EQ(files_.NextProtectedLine(1)->size(), 32767u);
+  EXPECT_EQ(files_.NextProtectedLine(1), std::nullopt);
   files_.CloseAllFiles();
 }
 
