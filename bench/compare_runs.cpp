@@ -1,6 +1,7 @@
 // Runs a program and its peer one after the other, many times, and prints one figure line:
 //
-//   NAME: FIGURE UNIT | peer PEERNAME PEERFIGURE UNIT | ratio R (spread LOW..HIGH over N runs) | goal <= G
+//   NAME: FIGURE UNIT | peer PEERNAME PEERFIGURE UNIT | ratio R (spread LOW..HIGH over N runs) |
+//   goal <= G
 //
 // FIGURE and PEERFIGURE are medians; R is the median of the ratios of the runs taken side by
 // side, and LOW..HIGH their interquartile range. The runs alternate, so that the machine's

@@ -2,6 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <string>
 
 #include "protect/protected_line.h"
@@ -22,5 +23,36 @@ void BM_RestoreLine(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kAccessedLine.size()));
 }
 BENCHMARK(BM_RestoreLine);
+
+void BM_ProtectLineInto(benchmark::State& state) {
+  std::string line;
+  for (auto _ : state) {
+    quillbex::protect::ProtectLine(kAccessedLine, line);
+    benchmark::DoNotOptimize(line.data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_ProtectLineInto);
+
+void BM_RestoreLineInto(benchmark::State& state) {
+  const std::string line = quillbex::protect::ProtectLine(kAccessedLine);
+  std::string text;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(quillbex::protect::RestoreLine(line, text));
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_RestoreLineInto);
+
+void BM_Memcpy(benchmark::State& state) {
+  char copy[64];
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(kAccessedLine.data());
+    std::memcpy(copy, kAccessedLine.data(), kAccessedLine.size());
+    benchmark::DoNotOptimize(copy);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_Memcpy);
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "protect/byte_span.h"
 #include "protect/line_order.h"
 #include "protect/scrambling.h"
+#include "protect/short_line_codec.h"
 #include "protect/space_compression.h"
 
 namespace quillbex::protect {
@@ -22,6 +23,7 @@ void ProtectLine(std::string_view text, std::string& line) {
   if (text.size() > kMaxTextLength) {
     throw std::length_error("a protected line is made of at most 32767 bytes of text");
   }
+  if (ProtectShortLine(text, line)) return;
   line.assign(text);
   line.resize(static_cast<std::size_t>(CompressBlanks(ByteSpan(line))));
   const auto bytes = ByteSpan(line);
@@ -36,6 +38,7 @@ std::string ProtectLine(std::string_view text) {
 }
 
 bool RestoreLine(std::string_view line, std::string& text) {
+  if (RestoreShortLine(line, text)) return true;
   std::array<uint8_t, kShortLine> short_line;
   std::string long_line;
   std::span<uint8_t> compressed;

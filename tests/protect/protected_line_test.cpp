@@ -81,30 +81,36 @@ std::optional<std::string> RestoreByTheSteps(std::string line) {
 TEST(ProtectLine, IntoAReusedBufferAgreesWithTheStepsOneByOne) {
   std::mt19937 random(30092026);
   std::uniform_int_distribution<int> any_byte(0, 0xFF);
+  std::uniform_int_distribution<int> percent(0, 99);
   std::string line = "left over from an earlier, longer line";
   std::string text = line;
   int corrupt = 0;
-  for (std::size_t length = 0; length <= kShortLine + 40; ++length) {
-    std::string bytes(length, ' ');
-    for (char& byte : bytes) {
-      const int value = any_byte(random);
-      byte = static_cast<char>(value < 0x20 ? 0x80 : value < 0x40 ? ' ' : value);
-    }
-    ProtectLine(bytes, line);
-    ASSERT_EQ(line, ProtectCompressed([&] {
-                std::string compressed = bytes;
-                compressed.resize(static_cast<std::size_t>(CompressBlanks(ByteSpan(compressed))));
-                return compressed;
-              }()))
-        << length;
+  const auto expect_restored = [&](const std::string& bytes) {
     const auto expected = RestoreByTheSteps(bytes);
     const std::string before = text;
-    ASSERT_EQ(RestoreLine(bytes, text), expected.has_value()) << length;
+    ASSERT_EQ(RestoreLine(bytes, text), expected.has_value());
     if (expected) {
-      ASSERT_EQ(text, *expected) << length;
+      ASSERT_EQ(text, *expected);
     } else {
       ++corrupt;
       ASSERT_EQ(text, before) << "a corrupt line leaves the text alone";
+    }
+  };
+  for (std::size_t length = 0; length <= kShortLine + 40; ++length) {
+    for (const int blank_share : {5, 40, 85}) {
+      SCOPED_TRACE(::testing::Message() << "length " << length << ", blanks " << blank_share);
+      std::string bytes(length, ' ');
+      for (char& byte : bytes) {
+        if (percent(random) < blank_share) continue;
+        const int value = any_byte(random);
+        byte = static_cast<char>(value < 0x20 ? 0x80 : value);
+      }
+      std::string compressed = bytes;
+      compressed.resize(static_cast<std::size_t>(CompressBlanks(ByteSpan(compressed))));
+      ProtectLine(bytes, line);
+      ASSERT_EQ(line, ProtectCompressed(compressed));
+      expect_restored(bytes);
+      expect_restored(line);
     }
   }
   EXPECT_GT(corrupt, 0);
