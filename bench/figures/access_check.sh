@@ -6,7 +6,7 @@
 set -euo pipefail
 : "${QUILLBEX_BIN:?}" "${QUILLBEX_ADMIN_BIN:?}" "${QUILLBEX_BENCH_DIR:?}"
 runs=${QUILLBEX_BENCH_RUNS:-21}
-compare=$QUILLBEX_BENCH_DIR/bench/quillbex_compare_runs
+compare=${QUILLBEX_COMPARE_BIN:-$QUILLBEX_BENCH_DIR/bench/quillbex_compare_runs}
 make_names=$QUILLBEX_BENCH_DIR/bench/quillbex_make_names
 grep_bin=$(command -v grep)
 lists=$QUILLBEX_BENCH_DIR/lists
@@ -27,6 +27,9 @@ make_list() {
   touch "$dir/ready"
 }
 
+# 1000000 as 1,000,000.
+grouped() { echo "$1" | sed -E ':a; s/([0-9])([0-9]{3})($|,)/\1,\2\3/; ta'; }
+
 # Keys typing the name key $2 at the two prompts, into file $1.
 write_keys() { printf '%s<Enter>%s<Enter>' "${2%% *}" "${2#* }" >"$1"; }
 
@@ -42,7 +45,7 @@ for count in 10000 100000 1000000; do
       absent) person=$absent_person status=3 grep_status=1 ;;  # locked out: the keys run out
     esac
     write_keys "$dir/$place.keys" "$person"
-    "$compare" --name "access check, $(printf "%'d" "$count") names, person $place" \
+    "$compare" --name "access check, $(grouped "$count") names, person $place" \
       --peer-name "grep -Fxq" --runs "$runs" --status "$status" --peer-status "$grep_status" \
       --goal 3 \
       -- "$QUILLBEX_BIN" --drive "C=$dir/drive" --clock "2026-12-22 09:05:33" \
