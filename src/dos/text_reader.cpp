@@ -90,7 +90,19 @@ Text Files::ReadFileLine(int number) {
 }
 
 std::optional<std::string_view> Files::NextProtectedLine(int number) {
-  Reader reader(machine_.dos(), state_->Open(number, {FileMode::kProtectedInput}));
+  OpenFileEntry& file = state_->Open(number, {FileMode::kProtectedInput});
+  Reader reader(machine_.dos(), file);
+  // Most lines stand whole in the read-ahead, with bytes after them: the end test can wait.
+  if (const std::string_view ahead = reader.Buffered(); ahead.size() > 1) {
+    const void* found = std::memchr(ahead.data() + 1, kLineFeed, ahead.size() - 1);
+    if (found != nullptr) {
+      const auto at = static_cast<size_t>(static_cast<const char*>(found) - ahead.data());
+      if (static_cast<uint8_t>(ahead[at - 1]) == kCarriageReturn && at - 1 <= kMaxLine) {
+        reader.SkipBuffered(at + 1);
+        return ahead.substr(0, at - 1);
+      }
+    }
+  }
   if (!reader.ProtectedDataLeft()) return std::nullopt;
   // A line ends at the first LF right after a CR; `searched` bytes hold no such LF, and a CR as
   // the last of them may still meet its LF in the next chunk.

@@ -34,12 +34,13 @@ inline uint8_t PairThenComplement(uint8_t own, uint8_t partner) {
 
 // Byte `index` of Unscramble(line), from the one or two bytes of the line it depends on.
 // Unscramble ends by exchanging the pair's bytes, so byte 2k comes from the pair step of byte
-// 2k + 1.
+// 2k + 1. A last odd byte, with no partner, takes itself as one: the two halves of the mix are
+// then its own reversed bits, which is all it gets. No branch on the length's parity, which a
+// scan over lines of any length could not predict.
 inline uint8_t UnscrambledByte(std::string_view line, std::size_t index) {
-  const auto byte = [&](std::size_t i) { return static_cast<uint8_t>(line[i]); };
-  const std::size_t partner = index ^ 1;
-  if (partner >= line.size()) return static_cast<uint8_t>(~ReversedBits(byte(index)));
-  return PairThenComplement(byte(partner), byte(index));
+  const std::size_t pair_index = index ^ 1;
+  const std::size_t partner = pair_index < line.size() ? pair_index : index;
+  return PairThenComplement(static_cast<uint8_t>(line[partner]), static_cast<uint8_t>(line[index]));
 }
 
 }  // namespace quillbex::protect
