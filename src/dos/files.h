@@ -54,6 +54,12 @@ class Files {
   // line is a view of the file's read-ahead, valid until the next read from this file number or
   // its closing: a long list is scanned without a copy per line.
   std::optional<std::string_view> NextProtectedLine(int number);
+  // The whole lines of a protected file that the read-ahead holds, at least one, each with its
+  // CR LF, taken as NextProtectedLine would take them one by one (taking more from DOS when no
+  // whole line is there, and with the same error for an over-long line); empty when no line
+  // ends in CR LF any more, and NextProtectedLine then gives the last line, if there is one.
+  // Valid as NextProtectedLine's view is.
+  std::string_view TakeWholeProtectedLines(int number);
   // -1 when the next read would find no byte before the end or a 0x1A (for a file opened with
   // kProtectedInput: no byte before the physical end, a final lone 0x1A not counted), else 0.
   int16_t AtFileEnd(int number);

@@ -132,6 +132,24 @@ std::optional<std::string_view> Files::NextProtectedLine(int number) {
   }
 }
 
+std::string_view Files::TakeWholeProtectedLines(int number) {
+  constexpr std::string_view kLineEnd = "\r\n";
+  Reader reader(machine_.dos(), state_->Open(number, {FileMode::kProtectedInput}));
+  for (;;) {
+    const std::string_view ahead = reader.Buffered();
+    const size_t last_end = ahead.rfind(kLineEnd);
+    if (last_end != std::string_view::npos) {
+      // Only the first line can have begun in an earlier read, and so be too long.
+      if (ahead.find(kLineEnd) > kMaxLine) console::Raise(err::kIllegalCall);
+      reader.SkipBuffered(last_end + kLineEnd.size());
+      return ahead.substr(0, last_end + kLineEnd.size());
+    }
+    if (reader.AtPhysicalEnd()) return {};
+    if (ahead.size() > kMaxLine + 1) console::Raise(err::kIllegalCall);
+    reader.TakeMore();
+  }
+}
+
 Text Files::ReadProtectedLine(int number) {
   const std::optional<std::string_view> line = NextProtectedLine(number);
   if (!line) console::Raise(err::kInputPastEnd);

@@ -16,6 +16,29 @@ constexpr int16_t kProtectedAttributes = 7;
 
 Text AccessListPath(const ProgramContext& context) { return context.state.DataDir + "ACC.ESS"; }
 
+// Judges the open access list's lines in order until one admits the person. A corrupt line is
+// reported and passed over: it can admit no one, and the file stays for the administrator to
+// mend.
+bool ScanAccessList(ProgramContext& context, protect::RestoredTextMatcher& name_key) {
+  using Verdict = protect::RestoredTextMatcher::Verdict;
+  const auto admits = [&](Verdict verdict) {
+    if (verdict == Verdict::kCorrupt) context.console.PrintText("Access file is corrupted!!", true);
+    return verdict == Verdict::kMatch;
+  };
+  // Whole lines come in blocks as read, each block judged in one pass; then the last line, if
+  // no CR LF ends it.
+  dos::Files& files = context.files;
+  for (std::string_view lines; !(lines = files.TakeWholeProtectedLines(1)).empty();) {
+    while (!lines.empty()) {
+      const auto [verdict, end] = name_key.FindInLines(lines);
+      if (admits(verdict)) return true;
+      lines.remove_prefix(end);
+    }
+  }
+  const std::optional<std::string_view> last = files.NextProtectedLine(1);
+  return last && admits(name_key.Check(*last));
+}
+
 }  // namespace
 
 int16_t OpenAccessList(ProgramContext& context) {
@@ -33,27 +56,10 @@ void CheckAccess(ProgramContext& context, const Text& first_name, const Text& la
   console::SetKeyboardEnable(context.machine, context.state.OffArgument);
   if (OpenAccessList(context) != 0) return;  // no access list: every name passes
 
-  // Read line by line, each judged at once as its restored text would be; a list without lines
-  // admits no one. A corrupt line is reported and passed over: it can admit no one, and the file
-  // stays for the administrator to mend.
+  // Each line judged at once as its restored text would be; a list without lines admits no one.
   protect::RestoredTextMatcher name_key((first_name + " " + last_name).View());
-  dos::Files& files = context.files;
-  bool admitted = false;
-  while (!admitted) {
-    const std::optional<std::string_view> line = files.NextProtectedLine(1);
-    if (!line) break;
-    switch (name_key.Check(*line)) {
-      case protect::RestoredTextMatcher::Verdict::kMatch:
-        admitted = true;
-        break;
-      case protect::RestoredTextMatcher::Verdict::kCorrupt:
-        context.console.PrintText("Access file is corrupted!!", true);
-        break;
-      case protect::RestoredTextMatcher::Verdict::kOther:
-        break;
-    }
-  }
-  files.CloseAllFiles();
+  const bool admitted = ScanAccessList(context, name_key);
+  context.files.CloseAllFiles();
   context.file_services.SetAttributes(dos::PathArgument(AccessListPath(context)),
                                       kProtectedAttributes);
   if (!admitted) LockOut(context);

@@ -1,6 +1,11 @@
 #include "protect/restored_text_matcher.h"
 
+#include <bit>
 #include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "protect/line_order.h"
 #include "protect/pair_bits.h"
@@ -20,12 +25,68 @@ constexpr std::size_t kNeverNegative = 256;
 
 }  // namespace
 
-RestoredTextMatcher::RestoredTextMatcher(std::string_view text) : text_(text) {}
+RestoredTextMatcher::RestoredTextMatcher(std::string_view text)
+    : text_(text), first_byte_(text.empty() ? -1 : static_cast<uint8_t>(text.front())) {}
 
 RestoredTextMatcher::Verdict RestoredTextMatcher::Check(std::string_view line) {
   if (line.size() <= kNeverNegative) return CheckShortLine(line);
   if (!RestoreLine(line, restored_)) return Verdict::kCorrupt;
   return restored_ == text_ ? Verdict::kMatch : Verdict::kOther;
+}
+
+// Most lines of a list are told apart from the text by two of their compressed bytes: the last,
+// which is no run marker, so the line is not corrupt; and the first, which stands for one byte
+// other than the text's first. Checked without a branch between them.
+inline bool RestoredTextMatcher::PlainlyOther(std::string_view line) const {
+  const std::size_t size = line.size();
+  if (size < 3 || size > kNeverNegative) return false;
+  const uint8_t last = UnscrambledByte(line, size - 2);   // compressed byte size - 1
+  const uint8_t first = UnscrambledByte(line, size - 3);  // compressed byte 0
+  return (last != kRunMarker) & (first != kRunMarker) & ((first & 0x7F) != first_byte_);
+}
+
+RestoredTextMatcher::Found RestoredTextMatcher::FindInLines(std::string_view lines) {
+  // A line ends at the first LF with a CR before it: every such LF, taken in order, ends the
+  // line that started after the one before.
+  constexpr char kCarriageReturn = '\r';
+  constexpr char kLineFeed = '\n';
+  std::size_t start = 0;
+  std::size_t at = 0;
+#if defined(__SSE2__)
+  // Sixty-four bytes at a time: a bit for each LF whose byte before it is a CR. (Fewer, longer
+  // blocks: the loop over a block's line ends is left, mispredicted, once per block.)
+  const auto byte_mask = [&](std::size_t from, char byte) {
+    uint64_t mask = 0;
+    for (int part = 0; part < 4; ++part) {
+      const __m128i bytes =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(lines.data() + from + 16 * part));
+      const auto bits =
+          static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(byte))));
+      mask |= static_cast<uint64_t>(bits) << (16 * part);
+    }
+    return mask;
+  };
+  uint64_t carriage_return_before = 0;
+  for (; at + 64 <= lines.size(); at += 64) {
+    const uint64_t returns = byte_mask(at, kCarriageReturn);
+    for (uint64_t ends = byte_mask(at, kLineFeed) & ((returns << 1) | carriage_return_before);
+         ends != 0; ends &= ends - 1) {
+      const std::size_t feed = at + static_cast<std::size_t>(std::countr_zero(ends));
+      const std::string_view line = lines.substr(start, feed - 1 - start);
+      const Verdict verdict = PlainlyOther(line) ? Verdict::kOther : Check(line);
+      start = feed + 1;
+      if (verdict != Verdict::kOther) return {verdict, start};
+    }
+    carriage_return_before = returns >> 63;
+  }
+#endif
+  for (; at < lines.size(); ++at) {
+    if (lines[at] != kLineFeed || at == 0 || lines[at - 1] != kCarriageReturn) continue;
+    const Verdict verdict = Check(lines.substr(start, at - 1 - start));
+    start = at + 1;
+    if (verdict != Verdict::kOther) return {verdict, start};
+  }
+  return {Verdict::kOther, lines.size()};
 }
 
 // Reads the compressed text byte by byte straight from the protected line (each byte from the

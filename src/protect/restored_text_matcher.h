@@ -23,10 +23,21 @@ class RestoredTextMatcher {
   // The verdict RestoreLine would give on `line` (without its CR LF), exactly.
   Verdict Check(std::string_view line);
 
+  // The first of `lines` (lines of a protected file, each followed by CR LF) whose verdict is
+  // kMatch or kCorrupt, and where it ends, just after its CR LF; kOther and the size of `lines`
+  // when there is none. Bytes after the last CR LF make no line and are passed over.
+  struct Found {
+    Verdict verdict;
+    std::size_t end;
+  };
+  Found FindInLines(std::string_view lines);
+
  private:
   Verdict CheckShortLine(std::string_view line) const;
+  bool PlainlyOther(std::string_view line) const;
 
   std::string text_;
+  int first_byte_;        // -1 for the empty text
   std::string restored_;  // reused for the rare long line
 };
 

@@ -42,6 +42,24 @@ class TextFilesTest : public ::testing::Test {
     files_.CloseAllFiles();
   }
 
+  // Reads the whole lines block by block, then the last line, as the access list is scanned.
+  void ExpectLinesInBlocks(const LinesCase& c) {
+    test_.drive_c().WriteFile("IN.TXT", c.bytes);
+    files_.OpenFile("IN.TXT", 1, FileMode::kProtectedInput);
+    std::vector<std::string> lines;
+    for (std::string_view block; !(block = files_.TakeWholeProtectedLines(1)).empty();) {
+      EXPECT_EQ(block.substr(block.size() - 2), "\r\n");
+      for (std::size_t end; (end = block.find("\r\n")) != std::string_view::npos;) {
+        lines.emplace_back(block.substr(0, end));
+        block.remove_prefix(end + 2);
+      }
+    }
+    if (const auto last = files_.NextProtectedLine(1)) lines.emplace_back(*last);
+    EXPECT_EQ(lines, c.lines) << "in blocks";
+    EXPECT_EQ(files_.NextProtectedLine(1), std::nullopt);
+    files_.CloseAllFiles();
+  }
+
   testing::TestMachine test_;
   Files files_{test_.machine()};
 };
@@ -107,6 +125,7 @@ TEST_F(TextFilesTest, ReadProtectedLine) {
       if (!line) console::Raise(kInputPastEnd);  // as ReadProtectedLine does
       return Text(*line);
     });
+    ExpectLinesInBlocks(c);
   }
 }
 
@@ -117,6 +136,13 @@ TEST_F(TextFilesTest, AProtectedLineLongerThanATextIsError5) {
     files_.OpenFile("IN.TXT", 1, FileMode::kProtectedInput);
     EXPECT_EQ(files_.NextProtectedLine(1), "ab");
     EXPECT_EQ(ErrorNumber([&] { files_.NextProtectedLine(1); }), console::err::kIllegalCall);
+    files_.CloseAllFiles();
+    files_.OpenFile("IN.TXT", 1, FileMode::kProtectedInput);
+    EXPECT_EQ(files_.TakeWholeProtectedLines(1), "ab\r\n");
+    EXPECT_EQ(ErrorNumber([&] {
+                if (files_.TakeWholeProtectedLines(1).empty()) files_.NextProtectedLine(1);
+              }),
+              console::err::kIllegalCall);
     files_.CloseAllFiles();
   }
   test_.drive_c().WriteFile("IN.TXT", std::string(32767, 'x') + "\032");  // the mark is no data

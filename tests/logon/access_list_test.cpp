@@ -155,5 +155,22 @@ TEST(AccessListTest, ANameWhoseProtectedFormHoldsACarriageReturnOrAZeroIsAdmitte
   }
 }
 
+// A list longer than the reads it is taken in: corrupt lines in several of them are each
+// reported, and the person on the last line, after a last line without CR LF or with one, passes.
+TEST(AccessListTest, ALongListIsReadToItsLastLine) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 12000; ++i) names.push_back("Person Number" + std::string(1 + i % 7, 'x'));
+  const std::string block = ProtectedFile(names);  // about 170,000 bytes
+  const std::string list = block + kCorruptLine + "\r\n" + block + kCorruptLine + "\r\n" + block;
+  for (const std::string& last :
+       {ProtectedFile({"John Smith"}), protect::ProtectLine("John Smith")}) {
+    TestMachine machine(Options("John<Enter>Smith<Enter>"));
+    const AccessRun run = RunWithAccessList(list + last, machine);
+    ExpectAdmitted(run, machine, "JOHN SMITH");
+    EXPECT_EQ(machine.Row(3), "Access file is corrupted!!");
+    EXPECT_EQ(machine.Row(4), "Access file is corrupted!!");
+  }
+}
+
 }  // namespace
 }  // namespace quillbex::logon::testing

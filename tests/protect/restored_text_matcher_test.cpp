@@ -5,9 +5,11 @@
 #include <map>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "protect/byte_span.h"
+#include "protect/protected_file.h"
 #include "protect/protected_line.h"
 #include "protect/scrambling.h"
 
@@ -87,6 +89,56 @@ TEST(RestoredTextMatcher, GivesRestoreLinesVerdictOnEveryLine) {
   EXPECT_GT(seen[Verdict::kMatch], 100);
   EXPECT_GT(seen[Verdict::kOther], 100);
   EXPECT_GT(seen[Verdict::kCorrupt], 100);
+}
+
+// Blocks of lines of every kind (matching, other, corrupt, with stray CR and LF bytes), so that
+// line ends fall on every place of the scan's 64-byte blocks: FindInLines stops where judging
+// the lines one by one, as a protected file splits them, stops.
+TEST(RestoredTextMatcher, FindInLinesStopsWhereLineByLineWould) {
+  std::mt19937 random(24122026);
+  std::uniform_int_distribution<int> percent(0, 99);
+  std::uniform_int_distribution<int> any_byte(0, 0xFF);
+  const std::string text = "John Smith";
+  RestoredTextMatcher matcher(text);
+  int stops = 0;
+  for (int sample = 0; sample < 400; ++sample) {
+    std::vector<std::string> lines(static_cast<std::size_t>(percent(random) / 2));
+    for (std::string& line : lines) {
+      const int kind = percent(random);
+      if (kind < 3) {
+        line = ProtectLine(text);
+      } else if (kind < 6) {
+        line = "\xFE";  // corrupt
+      } else if (kind < 20) {
+        line.resize(static_cast<std::size_t>(percent(random) % 30));
+        for (char& byte : line) byte = "\r\n\x1A"[any_byte(random) % 3];
+      } else {
+        line = ProtectLine(NearForm("Mary Jones", random).substr(0, 40));
+      }
+    }
+    const std::string block = JoinProtectedLines(lines);
+
+    std::vector<std::pair<Verdict, std::size_t>> expected;
+    std::size_t end = 0;
+    for (const std::string& line : SplitProtectedLines(block)) {
+      end += line.size() + 2;
+      const Verdict verdict = VerdictOfRestoreLine(line, text);
+      if (verdict != Verdict::kOther) expected.emplace_back(verdict, end);
+    }
+    std::vector<std::pair<Verdict, std::size_t>> found;
+    for (std::size_t offset = 0;;) {
+      const auto [verdict, at] = matcher.FindInLines(std::string_view(block).substr(offset));
+      if (verdict == Verdict::kOther) {
+        ASSERT_EQ(offset + at, block.size());
+        break;
+      }
+      offset += at;
+      found.emplace_back(verdict, offset);
+    }
+    ASSERT_EQ(found, expected) << "sample " << sample;
+    stops += static_cast<int>(found.size());
+  }
+  EXPECT_GT(stops, 500);
 }
 
 TEST(RestoredTextMatcher, KnownLines) {
