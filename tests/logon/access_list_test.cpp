@@ -167,8 +167,8 @@ TEST(AccessListTest, ALongListIsReadToItsLastLine) {
     TestMachine machine(Options("John<Enter>Smith<Enter>"));
     const AccessRun run = RunWithAccessList(list + last, machine);
     ExpectAdmitted(run, machine, "JOHN SMITH");
-    EXPECT_EQ(machine.Row(3), "Access file is corrupted!!");
-    EXPECT_EQ(machine.Row(4), "Access file is corrupted!!");
+    EXPECT_EQ(LogonRow(machine, 3), "Access file is corrupted!!");
+    EXPECT_EQ(LogonRow(machine, 4), "Access file is corrupted!!");
   }
 }
 
