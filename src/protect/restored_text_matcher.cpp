@@ -52,6 +52,11 @@ RestoredTextMatcher::Found RestoredTextMatcher::FindInLines(std::string_view lin
   constexpr char kLineFeed = '\n';
   std::size_t start = 0;
   std::size_t at = 0;
+  const auto judge = [&](std::size_t feed) {
+    const std::string_view line = lines.substr(start, feed - 1 - start);
+    start = feed + 1;
+    return PlainlyOther(line) ? Verdict::kOther : Check(line);
+  };
 #if defined(__SSE2__)
   // Sixty-four bytes at a time: a bit for each LF whose byte before it is a CR. (Fewer, longer
   // blocks: the loop over a block's line ends is left, mispredicted, once per block.)
@@ -71,10 +76,7 @@ RestoredTextMatcher::Found RestoredTextMatcher::FindInLines(std::string_view lin
     const uint64_t returns = byte_mask(at, kCarriageReturn);
     for (uint64_t ends = byte_mask(at, kLineFeed) & ((returns << 1) | carriage_return_before);
          ends != 0; ends &= ends - 1) {
-      const std::size_t feed = at + static_cast<std::size_t>(std::countr_zero(ends));
-      const std::string_view line = lines.substr(start, feed - 1 - start);
-      const Verdict verdict = PlainlyOther(line) ? Verdict::kOther : Check(line);
-      start = feed + 1;
+      const Verdict verdict = judge(at + static_cast<std::size_t>(std::countr_zero(ends)));
       if (verdict != Verdict::kOther) return {verdict, start};
     }
     carriage_return_before = returns >> 63;
@@ -82,8 +84,7 @@ RestoredTextMatcher::Found RestoredTextMatcher::FindInLines(std::string_view lin
 #endif
   for (; at < lines.size(); ++at) {
     if (lines[at] != kLineFeed || at == 0 || lines[at - 1] != kCarriageReturn) continue;
-    const Verdict verdict = Check(lines.substr(start, at - 1 - start));
-    start = at + 1;
+    const Verdict verdict = judge(at);
     if (verdict != Verdict::kOther) return {verdict, start};
   }
   return {Verdict::kOther, lines.size()};
