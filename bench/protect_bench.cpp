@@ -27,7 +27,7 @@ BENCHMARK(BM_RestoreLine);
 void BM_ProtectLineInto(benchmark::State& state) {
   std::string line;
   for (auto _ : state) {
-    quillbex::protect::ProtectLine(kAccessedLine, line);
+    quillbex::protect::ProtectLineInto(kAccessedLine, line);
     benchmark::DoNotOptimize(line.data());
     benchmark::ClobberMemory();
   }
@@ -38,7 +38,7 @@ void BM_RestoreLineInto(benchmark::State& state) {
   const std::string line = quillbex::protect::ProtectLine(kAccessedLine);
   std::string text;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(quillbex::protect::RestoreLine(line, text));
+    benchmark::DoNotOptimize(quillbex::protect::RestoreLineInto(line, text));
     benchmark::ClobberMemory();
   }
 }

@@ -19,7 +19,7 @@ namespace {
 constexpr std::size_t kMaxTextLength = 32767;
 }  // namespace
 
-void ProtectLine(std::string_view text, std::string& line) {
+void ProtectLineInto(std::string_view text, std::string& line) {
   if (text.size() > kMaxTextLength) {
     throw std::length_error("a protected line is made of at most 32767 bytes of text");
   }
@@ -33,11 +33,11 @@ void ProtectLine(std::string_view text, std::string& line) {
 
 std::string ProtectLine(std::string_view text) {
   std::string line;
-  ProtectLine(text, line);
+  ProtectLineInto(text, line);
   return line;
 }
 
-bool RestoreLine(std::string_view line, std::string& text) {
+bool RestoreLineInto(std::string_view line, std::string& text) {
   if (RestoreShortLine(line, text)) return true;
   std::array<uint8_t, kShortLine> short_line;
   std::string long_line;
@@ -60,7 +60,7 @@ bool RestoreLine(std::string_view line, std::string& text) {
 
 std::optional<std::string> RestoreLine(std::string_view line) {
   std::string text;
-  if (!RestoreLine(line, text)) return std::nullopt;
+  if (!RestoreLineInto(line, text)) return std::nullopt;
   return text;
 }
 

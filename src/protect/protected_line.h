@@ -15,7 +15,7 @@ std::string ProtectLine(std::string_view text);
 
 // As above, into `line`, whose capacity is reused: no allocation once it has held a line as
 // long. `text` must not share bytes with `line`.
-void ProtectLine(std::string_view text, std::string& line);
+void ProtectLineInto(std::string_view text, std::string& line);
 
 // The text a protected line (without its CR LF) stands for, or std::nullopt when the line is
 // corrupt, that is when its compressed form ends in a run marker without a count byte or
@@ -26,6 +26,6 @@ std::optional<std::string> RestoreLine(std::string_view line);
 // then left as it was). No allocation but `text`'s own for lines of up to kShortLine bytes.
 // `line` must not share bytes with `text`.
 inline constexpr std::size_t kShortLine = 512;
-[[nodiscard]] bool RestoreLine(std::string_view line, std::string& text);
+[[nodiscard]] bool RestoreLineInto(std::string_view line, std::string& text);
 
 }  // namespace quillbex::protect

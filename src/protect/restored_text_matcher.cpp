@@ -30,7 +30,7 @@ RestoredTextMatcher::RestoredTextMatcher(std::string_view text)
 
 RestoredTextMatcher::Verdict RestoredTextMatcher::Check(std::string_view line) {
   if (line.size() <= kNeverNegative) return CheckShortLine(line);
-  if (!RestoreLine(line, restored_)) return Verdict::kCorrupt;
+  if (!RestoreLineInto(line, restored_)) return Verdict::kCorrupt;
   return restored_ == text_ ? Verdict::kMatch : Verdict::kOther;
 }
 

@@ -88,7 +88,7 @@ TEST(ProtectLine, IntoAReusedBufferAgreesWithTheStepsOneByOne) {
   const auto expect_restored = [&](const std::string& bytes) {
     const auto expected = RestoreByTheSteps(bytes);
     const std::string before = text;
-    ASSERT_EQ(RestoreLine(bytes, text), expected.has_value());
+    ASSERT_EQ(RestoreLineInto(bytes, text), expected.has_value());
     if (expected) {
       ASSERT_EQ(text, *expected);
     } else {
@@ -107,7 +107,7 @@ TEST(ProtectLine, IntoAReusedBufferAgreesWithTheStepsOneByOne) {
       }
       std::string compressed = bytes;
       compressed.resize(static_cast<std::size_t>(CompressBlanks(ByteSpan(compressed))));
-      ProtectLine(bytes, line);
+      ProtectLineInto(bytes, line);
       ASSERT_EQ(line, ProtectCompressed(compressed));
       expect_restored(bytes);
       expect_restored(line);
