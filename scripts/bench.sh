@@ -16,9 +16,14 @@ while (($#)); do
   esac
 done
 scripts/setup.sh >&2
-cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DQUILLBEX_BENCHMARKS=ON -DQUILLBEX_TESTS=OFF \
-  >/dev/null
-cmake --build build/bench -j "$(nproc)" >/dev/null
+# The build's output is shown only when it fails, so that the figures stand alone.
+mkdir -p build/bench
+if ! { cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DQUILLBEX_BENCHMARKS=ON \
+         -DQUILLBEX_TESTS=OFF && cmake --build build/bench -j "$(nproc)"; } >build/bench/build.log 2>&1; then
+  cat build/bench/build.log >&2
+  echo "bench: the build failed" >&2
+  exit 1
+fi
 
 bench_dir=$PWD/build/bench
 export QUILLBEX_BIN=$bench_dir/quillbex
