@@ -9,7 +9,6 @@
 
 #include "protect/line_order.h"
 #include "protect/pair_bits.h"
-#include "protect/protected_line.h"
 
 namespace quillbex::protect {
 
@@ -20,19 +19,14 @@ constexpr uint8_t kHighBit = 0x80;
 constexpr char kBlank = ' ';
 
 // Up to this length a compressed text cannot expand to a negative length (at most 128 runs of
-// 255 blanks make 32640), so only a run marker without its count byte makes it corrupt.
+// 255 blanks make 32640), or beyond 65,535 bytes, so only a run marker without its count byte
+// makes it corrupt.
 constexpr std::size_t kNeverNegative = 256;
 
 }  // namespace
 
 RestoredTextMatcher::RestoredTextMatcher(std::string_view text)
     : text_(text), first_byte_(text.empty() ? -1 : static_cast<uint8_t>(text.front())) {}
-
-RestoredTextMatcher::Verdict RestoredTextMatcher::Check(std::string_view line) {
-  if (line.size() <= kNeverNegative) return CheckShortLine(line);
-  if (!RestoreLineInto(line, restored_)) return Verdict::kCorrupt;
-  return restored_ == text_ ? Verdict::kMatch : Verdict::kOther;
-}
 
 // Most lines of a list are told apart from the text by two of their compressed bytes: the last,
 // which is no run marker, so the line is not corrupt; and the first, which stands for one byte
@@ -45,7 +39,7 @@ inline bool RestoredTextMatcher::PlainlyOther(std::string_view line) const {
   return (last != kRunMarker) & (first != kRunMarker) & ((first & 0x7F) != first_byte_);
 }
 
-RestoredTextMatcher::Found RestoredTextMatcher::FindInLines(std::string_view lines) {
+RestoredTextMatcher::Found RestoredTextMatcher::FindInLines(std::string_view lines) const {
   // A line ends at the first LF with a CR before it: every such LF, taken in order, ends the
   // line that started after the one before.
   constexpr char kCarriageReturn = '\r';
@@ -93,7 +87,7 @@ RestoredTextMatcher::Found RestoredTextMatcher::FindInLines(std::string_view lin
 // Reads the compressed text byte by byte straight from the protected line (each byte from the
 // one or two it depends on) and expands it against the text, stopping at the first difference.
 // The corruption test comes first, so that a line that differs early is still judged whole.
-RestoredTextMatcher::Verdict RestoredTextMatcher::CheckShortLine(std::string_view line) const {
+RestoredTextMatcher::Verdict RestoredTextMatcher::Check(std::string_view line) const {
   const std::size_t size = line.size();
   if (size == 0) return text_.empty() ? Verdict::kMatch : Verdict::kOther;
   const auto compressed = [&](std::size_t i) {
@@ -109,21 +103,50 @@ RestoredTextMatcher::Verdict RestoredTextMatcher::CheckShortLine(std::string_vie
     if (run % 2 == 1) return Verdict::kCorrupt;
   }
 
+  // A longer line may expand to a negative length, which makes it corrupt, or to more than
+  // 65,535 bytes, of which RestoreLine keeps as many as the length taken modulo 65,536: its
+  // length is summed first, as ExpandedLength sums it, and then only that many bytes count.
   const std::size_t length = text_.size();
+  const bool whole = size <= kNeverNegative;
+  if (!whole) {
+    uint16_t total = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+      const uint8_t byte = compressed(i);
+      const int bytes = byte < kRunMarker   ? 1
+                        : byte > kRunMarker ? 2
+                                            : static_cast<uint8_t>(compressed(++i) - kRunMarker);
+      total = static_cast<uint16_t>(total + bytes);
+    }
+    if (static_cast<int16_t>(total) < 0) return Verdict::kCorrupt;
+    if (total != length) return Verdict::kOther;
+  }
+
   std::size_t out = 0;
-  const auto expect = [&](char byte) { return out < length && text_[out++] == byte; };
+  // Whether the next expanded byte is the text's next; past the text's end, a whole line has
+  // too many bytes, and a longer one (whose length matched) has the rest cut off.
+  enum class Next { kSame, kDiffers, kPastEnd };
+  const auto next = [&](char byte) {
+    if (out == length) return Next::kPastEnd;
+    return text_[out++] == byte ? Next::kSame : Next::kDiffers;
+  };
+  const Verdict past_end = whole ? Verdict::kOther : Verdict::kMatch;
   for (std::size_t i = 0; i < size; ++i) {
     const uint8_t byte = compressed(i);
+    Next first = Next::kSame;
+    Next second = Next::kSame;
     if (byte < kRunMarker) {
-      if (!expect(static_cast<char>(byte))) return Verdict::kOther;
+      first = next(static_cast<char>(byte));
     } else if (byte > kRunMarker) {
-      if (!expect(static_cast<char>(byte - kHighBit)) || !expect(kBlank)) return Verdict::kOther;
+      first = next(static_cast<char>(byte - kHighBit));
+      if (first == Next::kSame) second = next(kBlank);
     } else {
       // Not the last byte: that case was corrupt above.
       const auto blanks = static_cast<uint8_t>(compressed(++i) - kRunMarker);
-      for (int n = 0; n < blanks; ++n) {
-        if (!expect(kBlank)) return Verdict::kOther;
-      }
+      for (int n = 0; n < blanks && first == Next::kSame; ++n) first = next(kBlank);
+    }
+    for (const Next step : {first, second}) {
+      if (step == Next::kDiffers) return Verdict::kOther;
+      if (step == Next::kPastEnd) return past_end;
     }
   }
   return out == length ? Verdict::kMatch : Verdict::kOther;

@@ -1,8 +1,8 @@
 #pragma once
 
 // Tells whether protected lines restore to one given text, with RestoreLine's own verdict on
-// every line, but without restoring a line that cannot match: the access list is scanned this
-// way, one line after another, with no allocation per line.
+// every line, but without restoring any: the access list is scanned this way, with no copy or
+// allocation per line, and most lines are judged by two of their bytes.
 
 #include <cstddef>
 #include <string>
@@ -21,7 +21,7 @@ class RestoredTextMatcher {
   explicit RestoredTextMatcher(std::string_view text);
 
   // The verdict RestoreLine would give on `line` (without its CR LF), exactly.
-  Verdict Check(std::string_view line);
+  Verdict Check(std::string_view line) const;
 
   // The first of `lines` (lines of a protected file, each followed by CR LF) whose verdict is
   // kMatch or kCorrupt, and where it ends, just after its CR LF; kOther and the size of `lines`
@@ -30,15 +30,13 @@ class RestoredTextMatcher {
     Verdict verdict;
     std::size_t end;
   };
-  Found FindInLines(std::string_view lines);
+  Found FindInLines(std::string_view lines) const;
 
  private:
-  Verdict CheckShortLine(std::string_view line) const;
   bool PlainlyOther(std::string_view line) const;
 
   std::string text_;
-  int first_byte_;        // -1 for the empty text
-  std::string restored_;  // reused for the rare long line
+  int first_byte_;  // -1 for the empty text
 };
 
 }  // namespace quillbex::protect

@@ -66,7 +66,7 @@ std::string NearForm(std::string_view text, std::mt19937& random) {
 TEST(RestoredTextMatcher, GivesRestoreLinesVerdictOnEveryLine) {
   std::mt19937 random(22122026);
   std::uniform_int_distribution<int> any_byte(0, 0xFF);
-  std::uniform_int_distribution<int> length(0, 300);
+  std::uniform_int_distribution<int> length(0, 700);
   std::map<Verdict, int> seen;
   const std::vector<std::string> texts = {
       "John Smith", "", " ", "A  B", std::string(40, ' ') + "x", std::string(300, 'y')};
@@ -152,6 +152,17 @@ TEST(RestoredTextMatcher, KnownLines) {
   EXPECT_EQ(matcher.Check("\xFE"), Verdict::kCorrupt);  // unscrambles to a lone 0x80
   EXPECT_EQ(matcher.Check(ProtectCompressed("Xohn Smith\x80")), Verdict::kCorrupt);
   EXPECT_EQ(RestoredTextMatcher("").Check(""), Verdict::kMatch);
+
+  // Long lines: one expanding past 65,535 bytes to the text and more (RestoreLine keeps the
+  // length modulo 65,536), and one expanding to a negative length.
+  std::string runs;
+  for (int i = 0; i < 516; ++i) runs += "\x80\xFF";  // 65,532 blanks
+  const std::string wraps = ProtectCompressed("John Smith" + runs + "\x80\x84");
+  const std::string negative = ProtectCompressed("John Smith" + runs.substr(0, 2 * 258));
+  EXPECT_EQ(VerdictOfRestoreLine(wraps, "John Smith"), Verdict::kMatch);
+  EXPECT_EQ(matcher.Check(wraps), Verdict::kMatch);
+  EXPECT_EQ(VerdictOfRestoreLine(negative, "John Smith"), Verdict::kCorrupt);
+  EXPECT_EQ(matcher.Check(negative), Verdict::kCorrupt);
 }
 
 }  // namespace
