@@ -13,10 +13,8 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 
-#include <algorithm>
 #include <bit>
 #include <cstdint>
-#include <optional>
 
 #include "protect/pair_bits.h"
 
@@ -55,25 +53,26 @@ QUILLBEX_VECTOR_TARGET __m512i Places() {
   return _mm512_load_si512(kPlaces);
 }
 
-// The pair step and the complement step over the first `size` bytes. `own_bits` (0xAA or 0x55)
-// picks which of a byte's reversed bits come from itself, the rest from the other byte of its
-// pair: 0xAA is Scramble's rule; 0x55 gives Unscramble, final exchange of the pair's bytes
-// included. A last odd byte only has its bit order reversed and is complemented.
+// The pair step and the complement step over the first `size` bytes. Complementing commutes
+// with the mix, so each byte is reversed and complemented first; `own_bits` (0xAA or 0x55) then
+// picks which of its bits come from itself, the rest from the other byte of its pair: 0xAA is
+// Scramble's rule; 0x55 gives Unscramble, final exchange of the pair's bytes included. A last
+// odd byte is only reversed and complemented.
 QUILLBEX_VECTOR_TARGET __m512i PairThenComplement(__m512i bytes, std::size_t size,
                                                   uint8_t own_bits) {
   // Bit reversal and complement in one affine transform over GF(2): row i of the matrix picks
-  // bit 7 - i.
+  // bit 7 - i, and the constant 0xFF complements.
   constexpr long long kReverseBits = 0x8040201008040201;
-  const __m512i reversed =
+  const __m512i flipped =
       _mm512_gf2p8affine_epi64_epi8(bytes, _mm512_set1_epi64(kReverseBits), 0xFF);
   const __m512i exchange =
       _mm512_broadcast_i32x4(_mm_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14));
-  const __m512i partner = _mm512_shuffle_epi8(reversed, exchange);
+  const __m512i partner = _mm512_shuffle_epi8(flipped, exchange);
   constexpr int kFirstIfSetElseSecond = 0xCA;  // a ? b : c, bit by bit
   const __m512i mixed =
-      _mm512_ternarylogic_epi32(Bytes(own_bits), reversed, partner, kFirstIfSetElseSecond);
+      _mm512_ternarylogic_epi32(Bytes(own_bits), flipped, partner, kFirstIfSetElseSecond);
   if (size % 2 == 0) return mixed;
-  return _mm512_mask_mov_epi8(mixed, Mask{1} << (size - 1), reversed);
+  return _mm512_mask_mov_epi8(mixed, Mask{1} << (size - 1), flipped);
 }
 
 // The reordering of line_order.h, the same both ways: byte i goes to place size - 3 - i, and
