@@ -35,6 +35,6 @@ runs=${QUILLBEX_BENCH_RUNS:-21}
       if (count["BM_Memcpy"] == 0 || count["BM_ProtectLineInto"] == 0 || count["BM_RestoreLineInto"] == 0) {
         print "codec.sh: the benchmark program gave no figures" > "/dev/stderr"; exit 1
       }
-      line("ProtectLine, 60-byte record line", "BM_ProtectLineInto")
-      line("RestoreLine, 60-byte record line", "BM_RestoreLineInto")
+      line("ProtectLineInto, 60-byte record line, reused buffer", "BM_ProtectLineInto")
+      line("RestoreLineInto, 60-byte record line, reused buffer", "BM_RestoreLineInto")
     }'
