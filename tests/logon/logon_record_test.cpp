@@ -57,6 +57,7 @@ struct ClockCase {
   pc::DosDateTime clock;
   const char* when;  // the end of the accessed line
 };
+void PrintTo(const ClockCase& value, std::ostream* out) { *out << value.name; }
 
 class RecordClockTest : public ::testing::TestWithParam<ClockCase> {};
 

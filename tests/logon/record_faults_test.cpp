@@ -57,6 +57,7 @@ struct FullDiskCase {
   std::string plain_after;  // after the record, when it is written
   std::string hidden_after;
 };
+void PrintTo(const FullDiskCase& value, std::ostream* out) { *out << value.name; }
 
 class FullDiskTest : public ::testing::TestWithParam<FullDiskCase> {};
 
@@ -133,6 +134,7 @@ struct CutCase {
   std::string plain_after;
   std::string hidden_after;
 };
+void PrintTo(const CutCase& value, std::ostream* out) { *out << value.name; }
 
 class CutRecordTest : public ::testing::TestWithParam<CutCase> {};
 

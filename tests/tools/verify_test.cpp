@@ -115,6 +115,7 @@ struct CutCase {
   std::string hidden;
   std::string report;  // what verify prints before the versions of the records
 };
+void PrintTo(const CutCase& value, std::ostream* out) { *out << value.name; }
 
 class VerifyCutTest : public AdminToolTest, public ::testing::WithParamInterface<CutCase> {};
 
