@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "admin/log_stamp.h"
 #include "admin/text_lines.h"
 #include "protect/protected_file.h"
 #include "protect/protected_line.h"
@@ -18,6 +19,54 @@ constexpr unsigned kAloneCost = 3;  // a record that only one log holds
 // Logs too far apart for the band (millions of records of one log missing from the other) are
 // paired record by record instead.
 constexpr std::ptrdiff_t kMaxBandCells = 16 * 1024 * 1024;
+
+constexpr std::string_view kLineEnd = "\r\n";
+
+// The lines of LOG.ON as protect::SplitProtectedLines splits them, each with whether its line
+// end followed it.
+std::vector<RecordLine> SplitHiddenLog(std::string_view data) {
+  if (!data.empty() && data.back() == '\x1A') data.remove_suffix(1);
+  std::vector<RecordLine> pieces;
+  while (!data.empty()) {
+    const std::size_t end = data.find(kLineEnd);
+    const std::string_view piece = data.substr(0, end);
+    pieces.push_back({protect::RestoreLine(piece), std::string(piece), end != data.npos});
+    if (end == data.npos) break;
+    data.remove_prefix(end + kLineEnd.size());
+  }
+  return pieces;
+}
+
+// What the logon program writes as a name line: upper-case letters and blanks.
+bool LooksLikeNameLine(const RecordLine& line) {
+  if (!line.text || line.text->empty()) return false;
+  return std::all_of(line.text->begin(), line.text->end(),
+                     [](char c) { return c == ' ' || (c >= 'A' && c <= 'Z'); });
+}
+
+bool LooksLikeAccessedLine(const RecordLine& line) {
+  return line.text && line.text->starts_with(kAccessedLineStart);
+}
+
+// The pieces of LOG.ON between two accessed lines are normally one, the name line. More are
+// either name lines of records cut short, each one the logon program writes, or one name line
+// whose protected form holds CR LF, which is joined again when it restores.
+void AddNameLines(std::vector<RecordLine>& pieces, std::size_t first, std::size_t end,
+                  std::vector<RecordLine>& lines) {
+  const auto begin = pieces.begin() + static_cast<std::ptrdiff_t>(first);
+  const auto stop = pieces.begin() + static_cast<std::ptrdiff_t>(end);
+  if (end - first > 1 && !std::all_of(begin, stop, LooksLikeNameLine)) {
+    std::string joined = begin->protected_form;
+    for (auto piece = begin + 1; piece != stop; ++piece) {
+      joined.append(kLineEnd).append(piece->protected_form);
+    }
+    if (auto text = protect::RestoreLine(joined)) {
+      lines.push_back({std::move(text), std::move(joined), (stop - 1)->ended});
+      return;
+    }
+  }
+  lines.insert(lines.end(), std::make_move_iterator(begin), std::make_move_iterator(stop));
+}
 
 bool BeginsRecord(const RecordLine& line) {
   return line.text && !line.text->empty() && line.text->front() != ' ';
@@ -164,19 +213,29 @@ std::vector<PairedRecord> PairInTurn(const std::vector<LogRecord>& plain,
 
 std::vector<LogRecord> PlainLogRecords(std::string_view data) {
   std::vector<RecordLine> lines;
-  for (std::string& text : SplitDosTextLines(data)) {
-    std::string protected_form = protect::ProtectLine(text);
-    lines.push_back({std::move(text), std::move(protected_form)});
+  std::vector<std::string> texts = SplitDosTextLines(data);
+  // Only the last line can lack its line end (a CR; 0x1A ends the data).
+  const std::string_view text_end = data.substr(0, data.find('\x1A'));
+  const bool last_ended = text_end.ends_with('\r') || text_end.ends_with("\r\n");
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    std::string protected_form = protect::ProtectLine(texts[i]);
+    lines.push_back(
+        {std::move(texts[i]), std::move(protected_form), i + 1 < texts.size() || last_ended});
   }
   return GroupRecords(std::move(lines));
 }
 
 std::vector<LogRecord> HiddenLogRecords(std::string_view data) {
+  std::vector<RecordLine> pieces = SplitHiddenLog(data);
   std::vector<RecordLine> lines;
-  for (std::string& protected_form : protect::SplitProtectedLines(data)) {
-    std::optional<std::string> text = protect::RestoreLine(protected_form);
-    lines.push_back({std::move(text), std::move(protected_form)});
+  std::size_t first_name = 0;
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    if (!LooksLikeAccessedLine(pieces[i])) continue;
+    AddNameLines(pieces, first_name, i, lines);
+    lines.push_back(std::move(pieces[i]));
+    first_name = i + 1;
   }
+  AddNameLines(pieces, first_name, pieces.size(), lines);
   return GroupRecords(std::move(lines));
 }
 

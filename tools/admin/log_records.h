@@ -17,6 +17,7 @@ namespace quillbex::admin {
 struct RecordLine {
   std::optional<std::string> text;  // std::nullopt: a LOG.ON line that restores as corrupt
   std::string protected_form;       // as LOG.ON holds it
+  bool ended = true;                // its line end follows it (the last line may lack one)
 };
 
 struct LogRecord {
@@ -28,6 +29,8 @@ struct LogRecord {
 // The records of LOGONS.LOG (a DOS text file) and of LOG.ON (protected lines). A line that
 // cannot begin a record (a line beginning with a blank, as accessed lines do, or a corrupt
 // one) after a name line is that record's accessed line; elsewhere it is a record of its own.
+// In LOG.ON, a name line whose protected form holds CR LF is read as the one line it was
+// written as.
 std::vector<LogRecord> PlainLogRecords(std::string_view data);
 std::vector<LogRecord> HiddenLogRecords(std::string_view data);
 
