@@ -41,7 +41,7 @@ struct Arguments {
   std::vector<std::string> names;
   std::string format = "text";
   bool plain = false;
-  std::size_t limit = 0;
+  int limit = 0;
   std::string since;
   std::string until;
   std::string first;
@@ -161,8 +161,9 @@ int RunAdmin(int argc, const char* const* argv, const Io& io) {
   log->add_option("SOURCE", args.file, "The hidden log (LOG.ON) or its data directory")->required();
   log->add_option("NAMES", args.names, "Only the logons of these names");
   log->add_flag("--plain", args.plain, "Read the plain log LOGONS.LOG");
-  auto* limit =
-      log->add_option("-n,--limit", args.limit, "Only the N newest logons shown")->type_name("N");
+  auto* limit = log->add_option("-n,--limit", args.limit, "Only the N newest logons shown")
+                    ->type_name("N")
+                    ->check(CLI::NonNegativeNumber);
   log->add_option("--since", args.since, "Only logons on this day or later")
       ->type_name("YYYY-MM-DD");
   log->add_option("--until", args.until, "Only logons on this day or earlier")
@@ -255,7 +256,7 @@ int RunAdmin(int argc, const char* const* argv, const Io& io) {
       LogQuery query;
       bool bad = false;
       query.plain = args.plain;
-      if (limit->count() > 0) query.limit = args.limit;
+      if (limit->count() > 0) query.limit = static_cast<std::size_t>(args.limit);
       query.since = DateOption(io, "--since", args.since, bad);
       query.until = DateOption(io, "--until", args.until, bad);
       if (bad) return kExitUsage;
