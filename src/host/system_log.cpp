@@ -36,8 +36,15 @@ std::string SyslogDatagram(pc::SystemLog::Severity severity, std::string_view me
                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   std::snprintf(stamp, sizeof stamp, "%s %2d %02d:%02d:%02d", kMonths[local.tm_mon], local.tm_mday,
                 local.tm_hour, local.tm_min, local.tm_sec);
-  return "<" + std::to_string(LOG_AUTHPRIV | Priority(severity)) + ">" + stamp + " quillbex[" +
-         std::to_string(pid) + "]: " + std::string(message);
+  std::string datagram = "<";
+  datagram.append(std::to_string(LOG_AUTHPRIV | Priority(severity)))
+      .append(">")
+      .append(stamp)
+      .append(" quillbex[")
+      .append(std::to_string(pid))
+      .append("]: ")
+      .append(message);
+  return datagram;
 }
 
 SocketSystemLog::SocketSystemLog(std::filesystem::path socket_path)
