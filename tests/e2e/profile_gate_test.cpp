@@ -11,6 +11,7 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "e2e/e2e_support.h"
 #include "e2e/tmux_support.h"
@@ -57,11 +58,11 @@ class ProfileGate : public ::testing::Test {
         command, std::string(kShippedCommand).size(),
         Quote(QUILLBEX_BINARY) + " --drive " + Quote("C=" + box_.drive().path().string()) + " /q");
     box_.WriteHomeFile(".profile", gate + "PS1='" + kPrompt + " '\n");
-    const std::string login = box_.Environment() + " sh -l";
-    ASSERT_EQ(RunShell(tmux_.Tmux("new-session -d -x 80 -y 25 -s main " + Quote(login) +
-                                  " \\; set-option -t main remain-on-exit on"))
-                  .exit_status,
-              0);
+    // The login shell's exit status is written down when it ends; the pane stays.
+    const std::string login =
+        box_.Environment() + " sh -l; echo $? > " + Quote(StatusFile()) + "; exec sleep 60";
+    ASSERT_EQ(
+        RunShell(tmux_.Tmux("new-session -d -x 80 -y 25 -s main " + Quote(login))).exit_status, 0);
     ASSERT_TRUE(Eventually([&] { return tmux_.Capture().find(kFirstPrompt) != std::string::npos; }))
         << tmux_.Capture();
   }
@@ -81,13 +82,32 @@ class ProfileGate : public ::testing::Test {
     return Eventually([&] { return tmux_.Capture().find("reached-42") != std::string::npos; });
   }
 
+  std::string StatusFile() const { return (box_.home().path() / "login-status").string(); }
+  bool LoginEnded() const { return !box_.home().ReadFile("login-status").empty(); }
+
+  // The recorder: the process of that name below the pane's shell.
+  pid_t RecorderPid() const {
+    const std::string panes = RunShell(tmux_.Tmux("list-panes -t main -F '#{pane_pid}'")).out;
+    std::vector<std::string> pending{panes.substr(0, panes.find('\n'))};
+    while (!pending.empty()) {
+      const std::string pid = pending.back();
+      pending.pop_back();
+      std::ifstream comm("/proc/" + pid + "/comm");
+      std::string name;
+      std::getline(comm, name);
+      if (name == "quillbex") return std::stoi(pid);
+      std::ifstream children("/proc/" + pid + "/task/" + pid + "/children");
+      for (std::string child; children >> child;) pending.push_back(child);
+    }
+    return 0;
+  }
+
   // The login ended without its shell ever answering; its exit status.
   std::string EndedClosed() {
-    EXPECT_TRUE(Eventually([&] { return tmux_.Format("#{pane_dead}") == "1\n"; }))
-        << tmux_.Capture();
+    EXPECT_TRUE(Eventually([&] { return LoginEnded(); })) << tmux_.Capture();
     EXPECT_THAT(tmux_.Capture(), Not(HasSubstr("reached-42")));
     EXPECT_THAT(tmux_.Capture(), Not(HasSubstr(kPrompt)));
-    return tmux_.Format("#{pane_dead_status}");
+    return box_.home().ReadFile("login-status");
   }
 
   Sandbox box_;
@@ -117,9 +137,9 @@ TEST_F(ProfileGate, NoShellAfterALockOutEvenWhenTheRecorderIsEnded) {
   // outside, and that closes the login.
   tmux_.SendKeys("C-c C-d C-z 'echo reached-$((6*7))' Enter");
   std::this_thread::sleep_for(std::chrono::seconds(1));
-  EXPECT_EQ(tmux_.Format("#{pane_dead}"), "0\n");
+  EXPECT_FALSE(LoginEnded());
   EXPECT_THAT(tmux_.Capture(), Not(HasSubstr("reached-42")));
-  const pid_t program = tmux_.ProgramPid();
+  const pid_t program = RecorderPid();
   ASSERT_GT(program, 0);
   ASSERT_EQ(kill(program, SIGTERM), 0);
   EXPECT_EQ(EndedClosed(), "143\n");
@@ -135,14 +155,14 @@ TEST_F(ProfileGate, NoShellAfterAFatalReport) {
   // The report takes the first key typed once it waits.
   EXPECT_TRUE(Eventually([&] {
     tmux_.SendKeys("Enter");
-    return tmux_.Format("#{pane_dead}") == "1\n";
+    return LoginEnded();
   }));
   EXPECT_EQ(EndedClosed(), "1\n");
 }
 
 TEST_F(ProfileGate, NoShellAfterAHangUp) {
   StartLogin();
-  const pid_t program = tmux_.ProgramPid();
+  const pid_t program = RecorderPid();
   ASSERT_GT(program, 0);
   ASSERT_EQ(kill(program, SIGHUP), 0);
   EXPECT_EQ(EndedClosed(), "129\n");
