@@ -32,8 +32,8 @@ void RefuseToShowPassNames(const std::filesystem::path& file) {
 }
 
 constexpr const char* kExitFooter =
-    "Exit status: 0 success, 1 refused (nothing written), corrupt file or logs that differ, "
-    "2 usage or file error.";
+    "Exit status: 0 success, 1 refused (nothing written), corrupt file, a log record cut short "
+    "or logs that differ, 2 usage or file error.";
 
 struct Arguments {
   std::string file;
