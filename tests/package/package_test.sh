@@ -72,6 +72,28 @@ for page in man1/quillbex.1.gz man8/quillbex-admin.8.gz; do
   done
 done
 
+# Every option and command the programs know is in their manual pages.
+rendered=$(MANWIDTH=200 man -E UTF-8 -l "$root/usr/share/man/man1/quillbex.1.gz" 2>/dev/null)
+for option in $("$root/usr/bin/quillbex" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
+  grep -q -- "$option" <<<"$rendered" || fail "quillbex(1) lacks $option"
+done
+rendered=$(MANWIDTH=200 man -E UTF-8 -l "$root/usr/share/man/man8/quillbex-admin.8.gz" 2>/dev/null)
+commands=$("$root/usr/bin/quillbex-admin" --help | sed -n '/^Subcommands:/,/^$/p' | awk 'NR > 1 && NF {print $1}')
+[[ -n "$commands" ]] || fail "quillbex-admin --help lists no commands"
+for command in $commands; do
+  grep -q "quillbex-admin $command" <<<"$rendered" || fail "quillbex-admin(8) lacks $command"
+done
+
+# The kiosk unit as systemd reads it, where systemd is there to read it.
+if command -v systemd-analyze >/dev/null; then
+  mkdir -p "$work/units"
+  sed "s|/usr/bin/quillbex|$root/usr/bin/quillbex|" \
+    "$root/usr/share/doc/quillbex/examples/quillbex-kiosk@.service" >"$work/units/quillbex-kiosk@.service"
+  problems=$(systemd-analyze verify "$work/units/quillbex-kiosk@tty2.service" 2>&1 |
+    grep -v -e "Command 'man " || true)
+  [[ -z "$problems" ]] || fail "systemd-analyze verify: $problems"
+fi
+
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 installed=$(cd "$work/prefix" && find . -type f | sed 's|^\./|./usr/|' | sort)
 [[ "$installed" == "$expected_files" ]] || fail "cmake --install put: $installed"
