@@ -84,6 +84,12 @@ for command in $commands; do
   grep -q "quillbex-admin $command" <<<"$rendered" || fail "quillbex-admin(8) lacks $command"
 done
 
+# The sudo rule of the profile gate as sudo reads it.
+if command -v visudo >/dev/null; then
+  visudo -c -f "$root/usr/share/doc/quillbex/examples/quillbex.sudoers" >/dev/null 2>&1 ||
+    fail "visudo refuses quillbex.sudoers"
+fi
+
 # The kiosk unit as systemd reads it, where systemd is there to read it.
 if command -v systemd-analyze >/dev/null; then
   mkdir -p "$work/units"
