@@ -182,28 +182,24 @@ TEST_F(LogTest, CutRecordsAreShownAsSuch) {
   EXPECT_EQ(corrupt.out,
             "name,weekday,date,time,cut\n"
             "JOHN SMITH,,,,\"no accessed line, no line end\"\n"
-            ",Mon,2026-12-21,12:30,corrupt name line\n"
+            ",Mon,2026-12-21,12:30,no name line\n"
+            ",,,,\"no name line, corrupt line\"\n"
             "JOHN SMITH,Sun,2026-12-20,00:15,\n");
 }
 
-TEST_F(LogTest, NameLinesWhoseProtectedFormHoldsLineEnds) {
-  // "e J" protects to F8 0D and "e aJ" to 0D F8 79: a lone CR at the end and at the start;
-  // "JDXSD/ E" protects to bytes with CR LF inside.
+TEST_F(LogTest, NameLinesWhoseProtectedFormHoldsALoneCarriageReturn) {
+  // "e J" protects to F8 0D and "e aJ" to 0D F8 79: a lone CR at the end and at the start,
+  // which ends no line of a protected file.
   ASSERT_EQ(protect::ProtectLine("e J"), "\xF8\r");
   ASSERT_EQ(protect::ProtectLine("e aJ"), "\r\xF8y");
-  ASSERT_NE(protect::ProtectLine("JDXSD/ E").find("\r\n"), std::string::npos);
-  const std::vector<std::string> lines = Lines({{"e J", 1990, 8, 14, 9, 5},
-                                                {"e aJ", 1990, 8, 15, 12, 30},
-                                                {"JDXSD/ E", 1990, 8, 16, 13, 7},
-                                                {"ANN LEE", 1990, 8, 17, 0, 0}});
+  const std::vector<std::string> lines =
+      Lines({{"e J", 1990, 8, 14, 9, 5}, {"e aJ", 1990, 8, 15, 12, 30}});
   WriteFile("LOG.ON", ProtectedFile(lines));
   const RunResult result = Run({"log", "LOG.ON"});
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out,
-            "ANN LEE   Fri 1990-08-17 00:00\n"
-            "JDXSD/ E  Thu 1990-08-16 13:07\n"
-            "e aJ      Wed 1990-08-15 12:30\n"
-            "e J       Tue 1990-08-14 09:05\n");
+            "e aJ  Wed 1990-08-15 12:30\n"
+            "e J   Tue 1990-08-14 09:05\n");
 }
 
 TEST_F(LogTest, ControlBytesOfAnEditedLogNeverReachTheTerminal) {

@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "admin/log_stamp.h"
 #include "admin/text_lines.h"
 #include "protect/protected_file.h"
 #include "protect/protected_line.h"
@@ -35,37 +34,6 @@ std::vector<RecordLine> SplitHiddenLog(std::string_view data) {
     data.remove_prefix(end + kLineEnd.size());
   }
   return pieces;
-}
-
-// What the logon program writes as a name line: upper-case letters and blanks.
-bool LooksLikeNameLine(const RecordLine& line) {
-  if (!line.text || line.text->empty()) return false;
-  return std::all_of(line.text->begin(), line.text->end(),
-                     [](char c) { return c == ' ' || (c >= 'A' && c <= 'Z'); });
-}
-
-bool LooksLikeAccessedLine(const RecordLine& line) {
-  return line.text && line.text->starts_with(kAccessedLineStart);
-}
-
-// The pieces of LOG.ON between two accessed lines are normally one, the name line. More are
-// either name lines of records cut short, each one the logon program writes, or one name line
-// whose protected form holds CR LF, which is joined again when it restores.
-void AddNameLines(std::vector<RecordLine>& pieces, std::size_t first, std::size_t end,
-                  std::vector<RecordLine>& lines) {
-  const auto begin = pieces.begin() + static_cast<std::ptrdiff_t>(first);
-  const auto stop = pieces.begin() + static_cast<std::ptrdiff_t>(end);
-  if (end - first > 1 && !std::all_of(begin, stop, LooksLikeNameLine)) {
-    std::string joined = begin->protected_form;
-    for (auto piece = begin + 1; piece != stop; ++piece) {
-      joined.append(kLineEnd).append(piece->protected_form);
-    }
-    if (auto text = protect::RestoreLine(joined)) {
-      lines.push_back({std::move(text), std::move(joined), (stop - 1)->ended});
-      return;
-    }
-  }
-  lines.insert(lines.end(), std::make_move_iterator(begin), std::make_move_iterator(stop));
 }
 
 bool BeginsRecord(const RecordLine& line) {
@@ -226,17 +194,7 @@ std::vector<LogRecord> PlainLogRecords(std::string_view data) {
 }
 
 std::vector<LogRecord> HiddenLogRecords(std::string_view data) {
-  std::vector<RecordLine> pieces = SplitHiddenLog(data);
-  std::vector<RecordLine> lines;
-  std::size_t first_name = 0;
-  for (std::size_t i = 0; i < pieces.size(); ++i) {
-    if (!LooksLikeAccessedLine(pieces[i])) continue;
-    AddNameLines(pieces, first_name, i, lines);
-    lines.push_back(std::move(pieces[i]));
-    first_name = i + 1;
-  }
-  AddNameLines(pieces, first_name, pieces.size(), lines);
-  return GroupRecords(std::move(lines));
+  return GroupRecords(SplitHiddenLog(data));
 }
 
 std::vector<PairedRecord> PairLogRecords(const std::vector<LogRecord>& plain,

@@ -29,8 +29,6 @@ struct LogRecord {
 // The records of LOGONS.LOG (a DOS text file) and of LOG.ON (protected lines). A line that
 // cannot begin a record (a line beginning with a blank, as accessed lines do, or a corrupt
 // one) after a name line is that record's accessed line; elsewhere it is a record of its own.
-// In LOG.ON, a name line whose protected form holds CR LF is read as the one line it was
-// written as.
 std::vector<LogRecord> PlainLogRecords(std::string_view data);
 std::vector<LogRecord> HiddenLogRecords(std::string_view data);
 
