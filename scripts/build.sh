@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Usage: scripts/build.sh [release|asan]   Configures and builds into build/<kind>.
+# Usage: scripts/build.sh [release|asan] [TARGET...]   Configures and builds into build/<kind>
+# (only the targets named, when any are).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 kind=${1:-release}
+shift || true
 case "$kind" in
   release) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
   asan) flags=(-DCMAKE_BUILD_TYPE=Debug -DQUILLBEX_SANITIZE=ON) ;;
   *) echo "build.sh: unknown build kind '$kind' (release or asan)" >&2; exit 2 ;;
 esac
 cmake -S . -B "build/$kind" "${flags[@]}" >/dev/null
-cmake --build "build/$kind" -j "$(nproc)"
+cmake --build "build/$kind" -j "$(nproc)" ${1:+--target "$@"}

@@ -19,6 +19,7 @@
 #include "host/run_setup.h"
 #include "host/screen_text.h"
 #include "host/scripted_terminal.h"
+#include "host/system_log.h"
 #include "host/virtual_clock.h"
 #include "logon/program.h"
 #include "pc/start_screen.h"
@@ -115,6 +116,29 @@ void ReportWarnings(pc::Machine& machine) {
   }
 }
 
+// The system log the run reports to: the socket of --syslog, or none.
+class RunSystemLog {
+ public:
+  explicit RunSystemLog(const Options& options) {
+    if (options.system_log) socket_log_.emplace(*options.system_log);
+  }
+  pc::SystemLog& log() {
+    if (socket_log_) return *socket_log_;
+    return no_log_;
+  }
+  // Says, once the terminal is the user's again, how many messages the log did not take.
+  void ReportLost() const {
+    if (!socket_log_ || socket_log_->lost() == 0) return;
+    std::cerr << "quillbex: " << socket_log_->lost()
+              << " message(s) could not be sent to the system log at "
+              << socket_log_->socket_path().string() << "\n";
+  }
+
+ private:
+  std::optional<SocketSystemLog> socket_log_;
+  pc::NoSystemLog no_log_;
+};
+
 int RunHeadless(const Options& options, const pc::DosConfig& dos) {
   std::vector<ScriptItem> script = ReadKeyScript(*options.keys, options.machine.keyboard);
   OutputFiles files(options);
@@ -124,10 +148,11 @@ int RunHeadless(const Options& options, const pc::DosConfig& dos) {
                          StoredClockOffsetFile());
   ScriptedTerminal terminal(std::move(script), clock, files.transcript_stream, files.format);
   std::unique_ptr<pc::Machine> machine = MakeMachine(options, terminal, clock, store, dos);
+  RunSystemLog system_log(options);
 
   int status = 0;
   try {
-    status = logon::RunProgram(*machine);
+    status = logon::RunProgram(*machine, system_log.log());
   } catch (const pc::ScriptExhausted&) {
     status = kScriptUsedUpExitStatus;
   } catch (const std::exception& error) {
@@ -138,6 +163,7 @@ int RunHeadless(const Options& options, const pc::DosConfig& dos) {
   terminal.Finish(last);
   files.WriteScreen(last);
   ReportWarnings(*machine);
+  system_log.ReportLost();
   return status;
 }
 
@@ -152,6 +178,7 @@ int RunInTerminal(const Options& options, const pc::DosConfig& dos) {
   RealTerminal terminal(clock, options.machine.keyboard, DisplayFor(options.machine.adapter),
                         files.transcript_stream, files.format);
   std::unique_ptr<pc::Machine> machine = MakeMachine(options, terminal, clock, store, dos);
+  RunSystemLog system_log(options);
   const bool normal_screen = KeepsNoUserScreen(*machine, dos.command_tail);
 
   InstallTerminationHandlers();
@@ -162,7 +189,7 @@ int RunInTerminal(const Options& options, const pc::DosConfig& dos) {
   }
   int status = 0;
   try {
-    status = logon::RunProgram(*machine);
+    status = logon::RunProgram(*machine, system_log.log());
   } catch (const pc::HostSignal& signal) {
     status = 128 + signal.signal_number();
   } catch (const std::exception& error) {
@@ -175,6 +202,7 @@ int RunInTerminal(const Options& options, const pc::DosConfig& dos) {
   terminal.Close();
   files.WriteScreen(last);
   ReportWarnings(*machine);
+  system_log.ReportLost();
   return status;
 }
 

@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cstdio>
 
+#include "host/system_log.h"
+
 namespace quillbex::host {
 namespace {
 
@@ -139,7 +141,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   std::vector<std::string> drives;
   std::string cwd, machine = "xt", keyboard = "101", adapter = "vga", clock;
   std::string ega_switches, mode, rows;
-  std::string keys, screen, transcript, screen_format = "text";
+  std::string keys, screen, transcript, screen_format = "text", syslog_socket;
+  bool syslog = false;
 
   CLI::App app{kDescription, "quillbex"};
   app.set_version_flag("--version", std::string("quillbex ") + QUILLBEX_VERSION);
@@ -175,7 +178,15 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
                  "text (default): the characters of each row; cells: each row's 80 cells as\n"
                  "four hexadecimal digits, character then attribute (411E), blank-separated")
       ->check(CLI::IsMember({"text", "cells"}, CLI::ignore_case));
-  app.footer("Command tail: quillbex [options] [--] [/Q] [/M] [/N]");
+  app.add_flag("--syslog", syslog,
+               "reports each recorded logon, lock-out and pass-name entry to the system\n"
+               "log (facility authpriv, ident quillbex)");
+  app.add_option("--syslog-socket", syslog_socket,
+                 "the system log's socket (default /dev/log); implies --syslog")
+      ->type_name("PATH");
+  app.footer(
+      "Command tail: quillbex [options] [--] [/Q] [/M] [/N]\n"
+      "Example: quillbex --drive C=/var/lib/quillbex/drive_c --syslog /q");
 
   bool has_separator = false;
   const size_t tail_start = TailStart(app, arguments, has_separator);
@@ -233,6 +244,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     if (!keys.empty()) options.keys = keys;
     if (!screen.empty()) options.screen = screen;
     if (!transcript.empty()) options.transcript = transcript;
+    if (!syslog_socket.empty()) {
+      options.system_log = syslog_socket;
+    } else if (syslog) {
+      options.system_log = kSystemLogSocket;
+    }
     options.screen_format =
         Upper(screen_format) == "CELLS" ? ScreenFormat::kCells : ScreenFormat::kText;
   } catch (const UsageError& error) {

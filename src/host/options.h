@@ -37,6 +37,7 @@ struct Options {
   std::optional<std::filesystem::path> transcript;
   ScreenFormat screen_format = ScreenFormat::kText;  // of --screen and --transcript
   std::string command_tail;                          // as typed on the host (UTF-8)
+  std::optional<std::filesystem::path> system_log;   // --syslog: the system log's socket
 };
 
 // What the command line asks for: a run, or only some text and an exit status (--help,

@@ -6,6 +6,7 @@
 #include "console/keyboard_control.h"
 #include "logon/code_locations.h"
 #include "logon/data_file.h"
+#include "logon/door_report.h"
 #include "protect/restored_text_matcher.h"
 
 namespace quillbex::logon {
@@ -62,7 +63,10 @@ void CheckAccess(ProgramContext& context, const Text& first_name, const Text& la
   context.files.CloseAllFiles();
   context.file_services.SetAttributes(dos::PathArgument(AccessListPath(context)),
                                       kProtectedAttributes);
-  if (!admitted) LockOut(context);
+  if (!admitted) {
+    ReportLockOut(context, first_name, last_name);
+    LockOut(context);
+  }
 }
 
 void LockOut(ProgramContext& context) {

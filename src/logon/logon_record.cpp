@@ -7,6 +7,7 @@
 
 #include "dos/system_values.h"
 #include "logon/code_locations.h"
+#include "logon/door_report.h"
 #include "logon/protected_text.h"
 
 namespace quillbex::logon {
@@ -138,6 +139,7 @@ void RecordLogon(ProgramContext& context, const Text& first_name, const Text& la
       "      accessed the computer on " + date_text + " at " + TwelveHourTime(time);
 
   AppendRecord(context, name_line, accessed_line);
+  ReportLogonRecorded(context, name_line, date_text, TwelveHourTime(time));
 }
 
 }  // namespace quillbex::logon

@@ -7,6 +7,7 @@
 #include "logon/access_list.h"
 #include "logon/code_locations.h"
 #include "logon/data_file.h"
+#include "logon/door_report.h"
 #include "logon/protected_text.h"
 
 namespace quillbex::logon {
@@ -108,6 +109,7 @@ void AskNames(ProgramContext& context, Text& first_name, Text& last_name) {
     }
 
     if (last_name == second_pass_name) {
+      ReportPassNamesEntered(context);
       context.console.PrintText("Passwords entered. Logon not recorded.", true);
       context.console.Pause(2);
       state.BypassFlag = kPassNamesEntered;

@@ -120,11 +120,16 @@ void End(ProgramContext& context) {
 }  // namespace
 
 int RunProgram(pc::Machine& machine) {
+  pc::NoSystemLog no_system_log;
+  return RunProgram(machine, no_system_log);
+}
+
+int RunProgram(pc::Machine& machine, pc::SystemLog& system_log) {
   console::Console console(machine);
   dos::Files files(machine);
   dos::FileServices file_services(machine);
   SharedState state;
-  ProgramContext context{machine, console, files, file_services, state};
+  ProgramContext context{machine, console, files, file_services, state, system_log};
 
   std::optional<InstalledConsole> hooks;
   try {

@@ -13,4 +13,7 @@ namespace quillbex::logon {
 // errors.
 int RunProgram(pc::Machine& machine);
 
+// The same, reporting each recorded logon, lock-out and pass-name entry to `system_log`.
+int RunProgram(pc::Machine& machine, pc::SystemLog& system_log);
+
 }  // namespace quillbex::logon

@@ -8,6 +8,7 @@
 #include "dos/files.h"
 #include "logon/shared_state.h"
 #include "pc/machine.h"
+#include "pc/peripherals.h"
 
 namespace quillbex::logon {
 
@@ -17,6 +18,7 @@ struct ProgramContext {
   dos::Files& files;
   dos::FileServices& file_services;
   SharedState& state;
+  pc::SystemLog& system_log;
 
   void UseColours(const ColourPair& pair) { console.SetColours(pair.foreground, pair.background); }
 };

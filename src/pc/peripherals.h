@@ -1,12 +1,14 @@
 #pragma once
 
-// The two peripherals through which the emulated PC meets its host: a terminal (the screen
-// shown, keys typed) and a clock. Each has a real and a scripted variant in src/host.
+// The peripherals through which the emulated PC meets its host: a terminal (the screen shown,
+// keys typed) and a clock, each with a real and a scripted variant in src/host, and the host's
+// system log.
 
 #include <chrono>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 namespace quillbex::pc {
@@ -118,6 +120,24 @@ class ClockStore {
   // Called when a program the machine ran has ended: the offset that program stored, or
   // std::nullopt when the store holds no offset from outside since the machine last looked.
   virtual std::optional<std::chrono::milliseconds> Reread() = 0;
+};
+
+// The host's system log, where the program reports what happens at its door (a logon
+// recorded, a name refused, the pass-names entered), so that the host keeps and forwards it
+// with its own logon messages. A report never holds a secret. Reporting never fails the run:
+// a message the log cannot take is counted as lost by the variant that sends it.
+class SystemLog {
+ public:
+  enum class Severity { kInfo, kNotice, kWarning };
+  virtual ~SystemLog() = default;
+  // `message` is printable ASCII.
+  virtual void Report(Severity severity, std::string_view message) = 0;
+};
+
+// A run without a system log.
+class NoSystemLog final : public SystemLog {
+ public:
+  void Report(Severity, std::string_view) override {}
 };
 
 }  // namespace quillbex::pc

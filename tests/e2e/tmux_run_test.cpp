@@ -6,15 +6,11 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <fstream>
-#include <functional>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "e2e/e2e_support.h"
+#include "e2e/tmux_support.h"
 
 namespace quillbex::e2e {
 namespace {
@@ -22,55 +18,8 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-// A tmux server of its own (its own socket), stopped at the end.
-class TmuxServer {
- public:
-  TmuxServer() : socket_("quillbex-e2e-" + std::to_string(getpid())) {}
-  ~TmuxServer() { RunShell(Tmux("kill-server")); }
-  std::string Tmux(const std::string& arguments) const {
-    return "tmux -L " + socket_ + " -f /dev/null " + arguments;
-  }
-  std::string Capture() const { return RunShell(Tmux("capture-pane -p -t main")).out; }
-  std::string Format(const std::string& format) const {
-    return RunShell(Tmux("display-message -p -t main " + Quote(format))).out;
-  }
-
- private:
-  std::string socket_;
-};
-
-// Polls until `done` holds, for at most ten seconds (the program reacts in milliseconds; the
-// bound only keeps a broken run from hanging the test).
-bool Eventually(const std::function<bool()>& done) {
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > give_up) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return true;
-}
-
-std::string Row(const std::string& screen, int row) {
-  std::istringstream lines(screen);
-  std::string line;
-  for (int i = 1; std::getline(lines, line); ++i) {
-    if (i == row) return line.substr(0, line.find_last_not_of(' ') + 1);
-  }
-  return {};
-}
-
-// The pid of the program: the only child of the pane's shell.
-pid_t ProgramPid(const TmuxServer& tmux) {
-  const std::string shell = RunShell(tmux.Tmux("list-panes -t main -F '#{pane_pid}'")).out;
-  const std::string shell_pid = shell.substr(0, shell.find('\n'));
-  std::ifstream children("/proc/" + shell_pid + "/task/" + shell_pid + "/children");
-  pid_t pid = 0;
-  children >> pid;
-  return pid;
-}
-
 TEST(RealTerminal, TypesAtThePromptsAndATermSignalEndsItWithTheTerminalRestored) {
-  if (RunShell("command -v tmux").exit_status != 0) GTEST_SKIP() << "tmux is not installed";
+  if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
   Sandbox box;
   TmuxServer tmux;
   const std::string exit_file = (box.home().path() / "exit.txt").string();
@@ -106,7 +55,7 @@ TEST(RealTerminal, TypesAtThePromptsAndATermSignalEndsItWithTheTerminalRestored)
     return Row(screen, 2) == "Last Name ( 20  char. max.) SmiXth";
   })) << screen;
 
-  const pid_t program = ProgramPid(tmux);
+  const pid_t program = tmux.ProgramPid();
   ASSERT_GT(program, 0);
   ASSERT_EQ(kill(program, SIGTERM), 0);
   ASSERT_TRUE(Eventually([&] { return box.home().ReadFile("stty.txt").size() > 0; }));
@@ -163,7 +112,7 @@ TEST(RealTerminal, TheTitleWindowShowsInColourAndInMonochrome) {
     }
     EXPECT_NE(sgr.substr(sgr.rfind("\u2551")).find("\x1b[5m"), std::string::npos)
         << ::testing::PrintToString(sgr);
-    kill(ProgramPid(tmux), SIGTERM);
+    kill(tmux.ProgramPid(), SIGTERM);
   }
 }
 

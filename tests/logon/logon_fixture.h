@@ -63,7 +63,8 @@ class StepRig {
   dos::Files files;
   dos::FileServices services;
   SharedState state;
-  ProgramContext context{machine, console, files, services, state};
+  pc::NoSystemLog system_log;
+  ProgramContext context{machine, console, files, services, state, system_log};
 };
 
 // The screen as the logon left it, row by row: the screen just before the closing title window

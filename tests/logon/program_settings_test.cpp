@@ -85,7 +85,8 @@ TEST(ProgramSettingsTest, ReadsBytesAsUnsignedAndTheYearAsASignedWord) {
     SharedState state;
     state.NormalColours = {11, 6};
     state.NoticeColours = {4, 0};
-    ProgramContext context{machine.machine(), console, files, services, state};
+    pc::NoSystemLog no_system_log;
+    ProgramContext context{machine.machine(), console, files, services, state, no_system_log};
     ReadProgramSettings(context);
     EXPECT_EQ(state.MaxFirstLen, c.first);
     EXPECT_EQ(state.MaxLastLen, c.last);
@@ -106,7 +107,8 @@ TEST(ProgramSettingsTest, TheBytesOfTheYearComeLowByteFirst) {
   dos::Files files(machine.machine());
   dos::FileServices services(machine.machine());
   SharedState state;
-  ProgramContext context{machine.machine(), console, files, services, state};
+  pc::NoSystemLog no_system_log;
+  ProgramContext context{machine.machine(), console, files, services, state, no_system_log};
   ReadProgramSettings(context);
   EXPECT_EQ(state.MinYear, 1990);
 }

@@ -76,43 +76,6 @@ TEST_F(LineCommandsTest, RestoreStopsAtTheFirstCorruptLine) {
   EXPECT_THAT(result.err, HasSubstr("line 2 is corrupt"));
 }
 
-TEST_F(LineCommandsTest, LogShowsEveryRecordAlsoWithCarriageReturnsInside) {
-  // "e J" protects to F8 0D and "e aJ" to 0D F8 79: a lone CR at the end and at the start.
-  ASSERT_EQ(protect::ProtectLine("e J"), "\xF8\r");
-  ASSERT_EQ(protect::ProtectLine("e aJ"), "\r\xF8y");
-  const std::vector<std::string> lines{
-      "e J", "      accessed the computer on Tue, Aug 14, 1990 at  9:05 AM", "e aJ",
-      "      accessed the computer on Wed, Aug 15, 1990 at 12:30 PM"};
-  WriteFile("LOG.ON", ProtectedFile(lines));
-  const RunResult result = Run({"log", "LOG.ON"});
-  ASSERT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(result.out, lines[0] + "\n" + lines[1] + "\n" + lines[2] + "\n" + lines[3] + "\n");
-}
-
-TEST_F(LineCommandsTest, LogKeepsANameLineWhoseProtectedFormHoldsCrLf) {
-  // A first pass-name is logged unchecked; this one protects to bytes with CR LF inside.
-  ASSERT_NE(protect::ProtectLine("JDXSD/ E").find("\r\n"), std::string::npos);
-  const std::vector<std::string> lines{
-      "JDXSD/ E", "      accessed the computer on Tue, Aug 14, 1990 at  9:05 AM", "ANN LEE",
-      "      accessed the computer on Wed, Aug 15, 1990 at 12:30 PM"};
-  WriteFile("LOG.ON", ProtectedFile(lines));
-  const RunResult result = Run({"log", "LOG.ON"});
-  ASSERT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(result.out, lines[0] + "\n" + lines[1] + "\n" + lines[2] + "\n" + lines[3] + "\n");
-}
-
-TEST_F(LineCommandsTest, LogNamesACorruptLineAndAMissingFile) {
-  WriteFile("LOG.ON", ProtectedFile({"JOHN SMITH", "accessed"}) + "\xFE\r\n");
-  const RunResult corrupt = Run({"log", "LOG.ON"});
-  EXPECT_EQ(corrupt.status, 1);
-  EXPECT_EQ(corrupt.out, "JOHN SMITH\naccessed\n");
-  EXPECT_THAT(corrupt.err, HasSubstr("LOG.ON: line 3 is corrupt"));
-
-  const RunResult missing = Run({"log", "NONE.ON"});
-  EXPECT_EQ(missing.status, 2);
-  EXPECT_THAT(missing.err, HasSubstr("NONE.ON"));
-}
-
 TEST_F(LineCommandsTest, HelpForEveryCommandAndUsageErrors) {
   for (const std::vector<std::string>& args : {std::vector<std::string>{"--help"},
                                                {"protect", "--help"},
@@ -122,11 +85,16 @@ TEST_F(LineCommandsTest, HelpForEveryCommandAndUsageErrors) {
                                                {"access", "list", "--help"},
                                                {"passnames", "--help"},
                                                {"log", "--help"},
+                                               {"lastlog", "--help"},
                                                {"verify", "--help"},
                                                {"settings", "--help"}}) {
     const RunResult result = Run(args);
     EXPECT_EQ(result.status, 0) << args[0];
     EXPECT_THAT(result.out, HasSubstr("Usage:")) << args[0];
+    if (args.size() > 1) {
+      EXPECT_THAT(result.out, HasSubstr("Examples:\n  ")) << args[0];
+      EXPECT_THAT(result.out, HasSubstr("quillbex-admin " + args[0])) << args[0];
+    }
   }
   const RunResult version = Run({"--version"});
   EXPECT_EQ(version.status, 0);

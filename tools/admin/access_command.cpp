@@ -5,6 +5,7 @@
 
 #include "admin/admin_error.h"
 #include "admin/host_files.h"
+#include "admin/io.h"
 #include "admin/text_checks.h"
 #include "admin/text_lines.h"
 #include "protect/protected_file.h"
@@ -48,6 +49,24 @@ bool Holds(const std::vector<std::string>& keys, const std::string& key) {
   return std::find(keys.begin(), keys.end(), key) != keys.end();
 }
 
+// Adds keys that have all been checked.
+int AddCheckedKeys(const Io& io, const std::filesystem::path& file,
+                   const std::vector<std::string>& keys) {
+  AccessList list = LoadAccessList(file).value_or(AccessList{});
+  bool changed = false;
+  for (const std::string& key : keys) {
+    if (Holds(list.keys, key)) {
+      io.Message(Quoted(key) + " is already in the access list");
+      continue;
+    }
+    list.keys.push_back(key);
+    list.lines.push_back(protect::ProtectLine(key));
+    changed = true;
+  }
+  if (changed) SaveAccessList(file, list);
+  return kExitSuccess;
+}
+
 }  // namespace
 
 int RunAccessAdd(const Io& io, const std::filesystem::path& file,
@@ -63,19 +82,32 @@ int RunAccessAdd(const Io& io, const std::filesystem::path& file,
     io.Message(file.string() + " is left as it was");
     return status;
   }
-  AccessList list = LoadAccessList(file).value_or(AccessList{});
-  bool changed = false;
-  for (const std::string& key : keys) {
-    if (Holds(list.keys, key)) {
-      io.Message(Quoted(key) + " is already in the access list");
-      continue;
+  return AddCheckedKeys(io, file, keys);
+}
+
+int RunAccessAddFromInput(const Io& io, const std::filesystem::path& file) {
+  const std::vector<std::string> lines = SplitInputLines(ReadAll(io.in));
+  std::vector<std::string> keys;
+  std::size_t refused = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].empty()) continue;
+    if (const auto problem = NameKeyProblem(lines[i])) {
+      io.Message("line " + std::to_string(i + 1) + ": refused name key " + Quoted(lines[i]) + ": " +
+                 *problem);
+      ++refused;
     }
-    list.keys.push_back(key);
-    list.lines.push_back(protect::ProtectLine(key));
-    changed = true;
+    keys.push_back(lines[i]);
   }
-  if (changed) SaveAccessList(file, list);
-  return kExitSuccess;
+  if (refused > 0) {
+    io.Message(std::to_string(refused) + (refused == 1 ? " line" : " lines") +
+               " refused: no name of the batch was added, " + file.string() + " is left as it was");
+    return kExitRefused;
+  }
+  if (keys.empty()) {
+    io.Message("standard input holds no name key: nothing added");
+    return kExitSuccess;
+  }
+  return AddCheckedKeys(io, file, keys);
 }
 
 int RunAccessRemove(const Io& io, const std::filesystem::path& file,
@@ -106,19 +138,33 @@ int RunAccessRemove(const Io& io, const std::filesystem::path& file,
   return kExitSuccess;
 }
 
-int RunAccessList(const Io& io, const std::filesystem::path& file) {
-  const auto list = LoadAccessList(file);
-  if (!list) throw AdminError(kExitUsage, file.string() + ": no such file");
-  if (list->keys.empty()) {
+int RunAccessList(const Io& io, const std::filesystem::path& file, OutputFormat format) {
+  const std::vector<std::string> keys = ReadAccessKeys(file);
+  if (keys.empty()) {
     io.Warning("the access list holds no name: every logon ends in the lock-out");
   }
-  for (std::size_t i = 0; i < list->keys.size(); ++i) {
-    io.out << list->keys[i] << '\n';
-    if (const auto problem = NameKeyProblem(list->keys[i])) {
+  Table table{{"first", "last"}, {}, false};
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const std::size_t blank = keys[i].find(' ');
+    if (format == OutputFormat::kText) {
+      io.out << keys[i] << '\n';
+    } else if (blank == std::string::npos) {
+      table.rows.push_back({keys[i], std::string()});
+    } else {
+      table.rows.push_back({keys[i].substr(0, blank), keys[i].substr(blank + 1)});
+    }
+    if (const auto problem = NameKeyProblem(keys[i])) {
       io.Warning("line " + std::to_string(i + 1) + " can never be matched: " + *problem);
     }
   }
+  if (format != OutputFormat::kText) WriteTable(io.out, format, table);
   return kExitSuccess;
+}
+
+std::vector<std::string> ReadAccessKeys(const std::filesystem::path& file) {
+  auto list = LoadAccessList(file);
+  if (!list) throw AdminError(kExitUsage, file.string() + ": no such file");
+  return std::move(list->keys);
 }
 
 }  // namespace quillbex::admin

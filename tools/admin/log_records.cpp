@@ -19,6 +19,23 @@ constexpr unsigned kAloneCost = 3;  // a record that only one log holds
 // paired record by record instead.
 constexpr std::ptrdiff_t kMaxBandCells = 16 * 1024 * 1024;
 
+constexpr std::string_view kLineEnd = "\r\n";
+
+// The lines of LOG.ON as protect::SplitProtectedLines splits them, each with whether its line
+// end followed it.
+std::vector<RecordLine> SplitHiddenLog(std::string_view data) {
+  if (!data.empty() && data.back() == '\x1A') data.remove_suffix(1);
+  std::vector<RecordLine> pieces;
+  while (!data.empty()) {
+    const std::size_t end = data.find(kLineEnd);
+    const std::string_view piece = data.substr(0, end);
+    pieces.push_back({protect::RestoreLine(piece), std::string(piece), end != data.npos});
+    if (end == data.npos) break;
+    data.remove_prefix(end + kLineEnd.size());
+  }
+  return pieces;
+}
+
 bool BeginsRecord(const RecordLine& line) {
   return line.text && !line.text->empty() && line.text->front() != ' ';
 }
@@ -164,20 +181,20 @@ std::vector<PairedRecord> PairInTurn(const std::vector<LogRecord>& plain,
 
 std::vector<LogRecord> PlainLogRecords(std::string_view data) {
   std::vector<RecordLine> lines;
-  for (std::string& text : SplitDosTextLines(data)) {
-    std::string protected_form = protect::ProtectLine(text);
-    lines.push_back({std::move(text), std::move(protected_form)});
+  std::vector<std::string> texts = SplitDosTextLines(data);
+  // Only the last line can lack its line end (a CR; 0x1A ends the data).
+  const std::string_view text_end = data.substr(0, data.find('\x1A'));
+  const bool last_ended = text_end.ends_with('\r') || text_end.ends_with("\r\n");
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    std::string protected_form = protect::ProtectLine(texts[i]);
+    lines.push_back(
+        {std::move(texts[i]), std::move(protected_form), i + 1 < texts.size() || last_ended});
   }
   return GroupRecords(std::move(lines));
 }
 
 std::vector<LogRecord> HiddenLogRecords(std::string_view data) {
-  std::vector<RecordLine> lines;
-  for (std::string& protected_form : protect::SplitProtectedLines(data)) {
-    std::optional<std::string> text = protect::RestoreLine(protected_form);
-    lines.push_back({std::move(text), std::move(protected_form)});
-  }
-  return GroupRecords(std::move(lines));
+  return GroupRecords(SplitHiddenLog(data));
 }
 
 std::vector<PairedRecord> PairLogRecords(const std::vector<LogRecord>& plain,

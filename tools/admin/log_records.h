@@ -17,6 +17,7 @@ namespace quillbex::admin {
 struct RecordLine {
   std::optional<std::string> text;  // std::nullopt: a LOG.ON line that restores as corrupt
   std::string protected_form;       // as LOG.ON holds it
+  bool ended = true;                // its line end follows it (the last line may lack one)
 };
 
 struct LogRecord {

@@ -1,0 +1,21 @@
+#pragma once
+
+// What the system log hears of the door: each recorded logon, each lock-out and each entry of
+// the pass-names, in the words of the host's own logon messages. The pass-names never appear.
+
+#include "logon/program_context.h"
+
+namespace quillbex::logon {
+
+// "logon recorded: JOHN SMITH on Tue, Dec 22, 2026 at 9:05 AM", the name line and the date
+// and time as the record holds them.
+void ReportLogonRecorded(ProgramContext& context, const Text& name_line, const Text& date_text,
+                         const Text& twelve_hour_time);
+
+// "lock-out: John Smith is not in the access list", the name as typed.
+void ReportLockOut(ProgramContext& context, const Text& first_name, const Text& last_name);
+
+// "pass-names entered: logon not recorded".
+void ReportPassNamesEntered(ProgramContext& context);
+
+}  // namespace quillbex::logon

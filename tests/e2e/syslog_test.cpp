@@ -1,0 +1,131 @@
+// The built program with --syslog: it reports to a log socket of the test's own, as it would
+// to the host's /dev/log.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "e2e/e2e_support.h"
+#include "protect/protected_line.h"
+
+namespace quillbex::e2e {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::MatchesRegex;
+using ::testing::Not;
+
+// A datagram socket bound in a directory of its own, as a log daemon listens on /dev/log.
+class LogListener {
+ public:
+  LogListener() {
+    std::string directory = "/tmp/quillbex-syslog-XXXXXX";  // short: socket paths are
+    EXPECT_NE(::mkdtemp(directory.data()), nullptr);
+    directory_ = directory;
+    path_ = directory_ + "/log";
+    fd_ = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path_.c_str(), sizeof address.sun_path - 1);
+    EXPECT_EQ(::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  }
+  ~LogListener() {
+    ::close(fd_);
+    ::unlink(path_.c_str());
+    ::rmdir(directory_.c_str());
+  }
+  const std::string& path() const { return path_; }
+
+  // The messages received so far.
+  std::vector<std::string> Received() const {
+    std::vector<std::string> messages;
+    char buffer[2048];
+    for (;;) {
+      const ssize_t size = ::recv(fd_, buffer, sizeof buffer, 0);
+      if (size < 0) break;
+      messages.emplace_back(buffer, static_cast<std::size_t>(size));
+    }
+    return messages;
+  }
+
+ private:
+  std::string directory_;
+  std::string path_;
+  int fd_ = -1;
+};
+
+class SystemLogRun : public ::testing::Test {
+ protected:
+  CommandResult Run(const std::string& keys, const std::string& more = "") {
+    const std::string script = box_.WriteHomeFile("keys.txt", keys);
+    return RunShell(box_.Command("--clock '2026-12-22 09:05:33' --keys " + Quote(script) +
+                                 " --syslog-socket " + Quote(listener_.path()) + " " + more +
+                                 " /q"));
+  }
+  void WriteDataFile(const std::string& name, const std::vector<std::string>& lines) {
+    std::string data;
+    for (const std::string& line : lines) data += protect::ProtectLine(line) + "\r\n";
+    box_.drive().WriteFile("LOGDATA/" + name, data);
+  }
+
+  Sandbox box_;
+  LogListener listener_;
+};
+
+// "<PRI>Mmm dd hh:mm:ss quillbex[PID]: " as syslog(3) sends it: authpriv is facility 10.
+std::string Header(int severity) {
+  return "<" + std::to_string(10 * 8 + severity) +
+         ">[A-Z][a-z][a-z] [ 123][0-9] [0-2][0-9]:[0-5][0-9]:[0-6][0-9] quillbex\\[[0-9]+\\]: ";
+}
+
+TEST_F(SystemLogRun, RecordedLogonWithTheRecordedNameDateAndTime) {
+  const CommandResult result = Run("John<Enter>Smith<Enter>");
+  EXPECT_EQ(result.exit_status, 0) << result.err;
+  EXPECT_THAT(
+      listener_.Received(),
+      ElementsAre(MatchesRegex(Header(6) + "logon recorded: JOHN SMITH on Tue, Dec 22, 2026 at "
+                                           "9:05 AM")));
+}
+
+TEST_F(SystemLogRun, LockOutWithTheNameRefused) {
+  WriteDataFile("ACC.ESS", {"Mary Jones"});
+  const CommandResult result = Run("John<Enter>Smith<Enter>");
+  EXPECT_EQ(result.exit_status, 3) << result.err;  // the key script ends in the lock-out
+  EXPECT_THAT(
+      listener_.Received(),
+      ElementsAre(MatchesRegex(Header(4) + "lock-out: John Smith is not in the access list")));
+}
+
+TEST_F(SystemLogRun, PassNamesWithoutTheNames) {
+  WriteDataFile("PASS.WRD", {"Topsecret", "Hunterx"});
+  const CommandResult result = Run("Topsecret<Enter>Hunterx<Enter>");
+  EXPECT_EQ(result.exit_status, 0) << result.err;
+  const std::vector<std::string> messages = listener_.Received();
+  EXPECT_THAT(messages,
+              ElementsAre(MatchesRegex(Header(5) + "pass-names entered: logon not recorded")));
+  for (const std::string& message : messages) {
+    EXPECT_THAT(message, Not(HasSubstr("Topsecret")));
+    EXPECT_THAT(message, Not(HasSubstr("Hunterx")));
+  }
+}
+
+TEST_F(SystemLogRun, UnreachableLogIsSaidAtTheEndAndTheLogonStillRecorded) {
+  const std::string script = box_.WriteHomeFile("keys.txt", "John<Enter>Smith<Enter>");
+  const CommandResult result =
+      RunShell(box_.Command("--clock '2026-12-22 09:05:33' --keys " + Quote(script) +
+                            " --syslog-socket /nonexistent/log /q"));
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_THAT(result.err, HasSubstr("1 message(s) could not be sent to the system log"));
+  EXPECT_TRUE(box_.drive().Exists("LOGDATA/LOGONS.LOG"));
+}
+
+}  // namespace
+}  // namespace quillbex::e2e

@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# Usage: package_test.sh BUILD_DIR
+# Makes the Debian package of a build, checks its contents and its control fields, runs lintian
+# on it, installs it into a temporary root and runs both programs from there; checks that
+# `cmake --install` puts the same files in place and that the manual pages render cleanly.
+set -euo pipefail
+build=$(cd "$1" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+expected_files="./usr/bin/quillbex
+./usr/bin/quillbex-admin
+./usr/share/doc/quillbex/README.md
+./usr/share/doc/quillbex/changelog.gz
+./usr/share/doc/quillbex/copyright
+./usr/share/doc/quillbex/deploy.md
+./usr/share/doc/quillbex/examples/quillbex-gate.sh
+./usr/share/doc/quillbex/examples/quillbex-kiosk@.service
+./usr/share/doc/quillbex/examples/quillbex.sudoers
+./usr/share/man/man1/quillbex.1.gz
+./usr/share/man/man8/quillbex-admin.8.gz"
+
+cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 ||
+  { cat "$work/cpack.log" >&2; exit 1; }
+package=$(ls "$work"/out/quillbex_*.deb)
+
+files=$(dpkg-deb -c "$package" | awk '$1 !~ /^d/ {print $6}' | sort)
+[[ "$files" == "$expected_files" ]] || fail "package files differ: $files"
+for field in Package:quillbex Section:admin Priority:optional; do
+  value=$(dpkg-deb -f "$package" "${field%%:*}")
+  [[ "$value" == "${field#*:}" ]] || fail "${field%%:*} is '$value'"
+done
+depends=$(dpkg-deb -f "$package" Depends)
+for library in libc6 libncursesw6 libstdc++6; do
+  [[ "$depends" == *"$library ("* ]] || fail "Depends lacks $library: $depends"
+done
+modes=$(dpkg-deb -c "$package" | awk '$1 !~ /^d/ {print $1}' | sort -u)
+[[ "$modes" == $'-rw-r--r--\n-rwxr-xr-x' ]] || fail "file modes: $modes"
+
+if ! lintian --fail-on error "$package" >"$work/lintian.log" 2>&1; then
+  fail "lintian: $(cat "$work/lintian.log")"
+fi
+
+root="$work/root"
+mkdir -p "$root/var/lib/dpkg/updates" "$root/var/lib/dpkg/info"
+touch "$root/var/lib/dpkg/status"
+dpkg --instdir="$root" --admindir="$root/var/lib/dpkg" --force-depends --force-not-root \
+  --log=/dev/null -i "$package" >"$work/dpkg.log" 2>&1 || fail "dpkg -i: $(cat "$work/dpkg.log")"
+
+[[ "$("$root/usr/bin/quillbex" --version)" == "quillbex "* ]] || fail "quillbex --version"
+[[ -n "$("$root/usr/bin/quillbex-admin" --version)" ]] || fail "quillbex-admin --version"
+# A headless logon by the installed recorder, read back by the installed tool.
+home="$work/home"
+mkdir -p "$home"
+printf 'John<Enter>Smith<Enter>' >"$work/keys"
+status=0
+env -i HOME="$home" XDG_DATA_HOME="$home/data" XDG_STATE_HOME="$home/state" PATH=/usr/bin:/bin \
+  "$root/usr/bin/quillbex" --clock "2026-12-22 09:05:33" --keys "$work/keys" -- /q || status=$?
+[[ $status -eq 0 ]] || fail "installed quillbex ended with status $status"
+shown=$("$root/usr/bin/quillbex-admin" log "$home/data/quillbex/drive_c/LOGDATA" || true)
+[[ "$shown" == "JOHN SMITH  Tue 2026-12-22 09:05" ]] || fail "installed log shows: $shown"
+
+for page in man1/quillbex.1.gz man8/quillbex-admin.8.gz; do
+  warnings=$(MANWIDTH=80 man --warnings -E UTF-8 -l "$root/usr/share/man/$page" 2>&1 >/dev/null)
+  [[ -z "$warnings" ]] || fail "$page renders with warnings: $warnings"
+  rendered=$(MANWIDTH=80 man -E UTF-8 -l "$root/usr/share/man/$page" 2>/dev/null)
+  for section in SYNOPSIS OPTIONS FILES ENVIRONMENT "EXIT STATUS" EXAMPLES; do
+    [[ "$page" == *admin* && "$section" == OPTIONS ]] && section=COMMANDS
+    grep -q "^$section" <<<"$rendered" || fail "$page has no $section"
+  done
+done
+
+# Every option and command the programs know is in their manual pages.
+rendered=$(MANWIDTH=200 man -E UTF-8 -l "$root/usr/share/man/man1/quillbex.1.gz" 2>/dev/null)
+for option in $("$root/usr/bin/quillbex" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
+  grep -q -- "$option" <<<"$rendered" || fail "quillbex(1) lacks $option"
+done
+rendered=$(MANWIDTH=200 man -E UTF-8 -l "$root/usr/share/man/man8/quillbex-admin.8.gz" 2>/dev/null)
+commands=$("$root/usr/bin/quillbex-admin" --help | sed -n '/^Subcommands:/,/^$/p' | awk 'NR > 1 && NF {print $1}')
+[[ -n "$commands" ]] || fail "quillbex-admin --help lists no commands"
+for command in $commands; do
+  grep -q "quillbex-admin $command" <<<"$rendered" || fail "quillbex-admin(8) lacks $command"
+done
+
+# The sudo rule of the profile gate as sudo reads it.
+if command -v visudo >/dev/null; then
+  visudo -c -f "$root/usr/share/doc/quillbex/examples/quillbex.sudoers" >/dev/null 2>&1 ||
+    fail "visudo refuses quillbex.sudoers"
+fi
+
+# The kiosk unit as systemd reads it, where systemd is there to read it.
+if command -v systemd-analyze >/dev/null; then
+  mkdir -p "$work/units"
+  sed "s|/usr/bin/quillbex|$root/usr/bin/quillbex|" \
+    "$root/usr/share/doc/quillbex/examples/quillbex-kiosk@.service" >"$work/units/quillbex-kiosk@.service"
+  problems=$(systemd-analyze verify "$work/units/quillbex-kiosk@tty2.service" 2>&1 |
+    grep -v -e "Command 'man " || true)
+  [[ -z "$problems" ]] || fail "systemd-analyze verify: $problems"
+fi
+
+cmake --install "$build" --prefix "$work/prefix" >/dev/null
+installed=$(cd "$work/prefix" && find . -type f | sed 's|^\./|./usr/|' | sort)
+[[ "$installed" == "$expected_files" ]] || fail "cmake --install put: $installed"
+
+if ((failures)); then exit 1; fi
+echo "package test passed: $(basename "$package")"

@@ -1,0 +1,118 @@
+#include "admin/log_stamp.h"
+
+#include <array>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+
+namespace quillbex::admin {
+
+namespace {
+
+constexpr std::array<std::string_view, 7> kWeekdays{"Sun", "Mon", "Tue", "Wed",
+                                                    "Thu", "Fri", "Sat"};
+constexpr std::array<std::string_view, 12> kMonths{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+// Reads the line from left to right; each step fails the whole parse once one fails.
+class Scanner {
+ public:
+  explicit Scanner(std::string_view text) : rest_(text) {}
+  bool Literal(std::string_view literal) {
+    if (!rest_.starts_with(literal)) return false;
+    rest_.remove_prefix(literal.size());
+    return true;
+  }
+  // A number of `min_digits` to `max_digits` digits.
+  std::optional<int> Number(std::size_t min_digits, std::size_t max_digits) {
+    std::size_t digits = 0;
+    while (digits < rest_.size() && digits < max_digits && rest_[digits] >= '0' &&
+           rest_[digits] <= '9') {
+      ++digits;
+    }
+    if (digits < min_digits) return std::nullopt;
+    int value = 0;
+    std::from_chars(rest_.data(), rest_.data() + digits, value);
+    rest_.remove_prefix(digits);
+    return value;
+  }
+  // The index of the table entry the text goes on with.
+  template <std::size_t kSize>
+  std::optional<int> OneOf(const std::array<std::string_view, kSize>& table) {
+    for (std::size_t i = 0; i < kSize; ++i) {
+      if (Literal(table[i])) return static_cast<int>(i);
+    }
+    return std::nullopt;
+  }
+  bool AtEnd() const { return rest_.empty(); }
+
+ private:
+  std::string_view rest_;
+};
+
+bool RealDate(const LogDate& date) {
+  return std::chrono::year_month_day{std::chrono::year{date.year},
+                                     std::chrono::month{static_cast<unsigned>(date.month)},
+                                     std::chrono::day{static_cast<unsigned>(date.day)}}
+      .ok();
+}
+
+}  // namespace
+
+std::optional<LogStamp> ParseAccessedLine(std::string_view line) {
+  Scanner scan(line);
+  LogStamp stamp;
+  if (!scan.Literal(kAccessedLineStart)) return std::nullopt;
+  const auto weekday = scan.OneOf(kWeekdays);
+  if (!weekday || !scan.Literal(", ")) return std::nullopt;
+  const auto month = scan.OneOf(kMonths);
+  if (!month || !scan.Literal(" ")) return std::nullopt;
+  const auto day = scan.Number(1, 2);
+  if (!day || !scan.Literal(", ")) return std::nullopt;
+  const auto year = scan.Number(4, 4);
+  // The 12-hour time begins with the blank of the printed number form: "at  9:05 AM".
+  if (!year || !scan.Literal(" at  ")) return std::nullopt;
+  const auto hour = scan.Number(1, 2);
+  if (!hour || *hour < 1 || *hour > 12 || !scan.Literal(":")) return std::nullopt;
+  const auto minute = scan.Number(2, 2);
+  if (!minute || *minute > 59) return std::nullopt;
+  const bool am = scan.Literal(" AM");
+  if ((!am && !scan.Literal(" PM")) || !scan.AtEnd()) return std::nullopt;
+  stamp.weekday = std::string(kWeekdays[static_cast<std::size_t>(*weekday)]);
+  stamp.date = {*year, *month + 1, *day};
+  if (!RealDate(stamp.date)) return std::nullopt;
+  stamp.hour = (*hour % 12) + (am ? 0 : 12);
+  stamp.minute = *minute;
+  return stamp;
+}
+
+std::optional<LogDate> ParseIsoDate(std::string_view text) {
+  Scanner scan(text);
+  const auto year = scan.Number(4, 4);
+  if (!year || !scan.Literal("-")) return std::nullopt;
+  const auto month = scan.Number(2, 2);
+  if (!month || !scan.Literal("-")) return std::nullopt;
+  const auto day = scan.Number(2, 2);
+  if (!day || !scan.AtEnd()) return std::nullopt;
+  const LogDate date{*year, *month, *day};
+  if (!RealDate(date)) return std::nullopt;
+  return date;
+}
+
+std::string IsoDate(const LogDate& date) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);
+  return text;
+}
+
+std::string ClockTime(const LogStamp& stamp) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%02d:%02d", stamp.hour, stamp.minute);
+  return text;
+}
+
+std::string StampText(const LogStamp& stamp) {
+  return stamp.weekday + " " + IsoDate(stamp.date) + " " + ClockTime(stamp);
+}
+
+}  // namespace quillbex::admin
