@@ -155,7 +155,7 @@ void KeystrokeFilter::Serve() {
     // The person presses a key to go on, whatever the type-ahead holds.
     machine_.ServiceInterrupts(pc::Machine::KeyDemand::kKeyPress);
     if (pause_request_ || AnyPending()) continue;
-    machine_.Halt(kPausedWait);
+    machine_.Halt(kPausedWait, pc::Machine::kUntilKey);
   }
 }
 
