@@ -17,6 +17,7 @@
 
 #include "host/host_signals.h"
 #include "host/screen_text.h"
+#include "host/terminal_description.h"
 #include "host/scripted_terminal.h"
 #include "host/terminal_guard.h"
 
@@ -92,7 +93,12 @@ void RealTerminal::Open(Screen screen) {
   CheckTerminalCanShowScreen();
   termios modes_at_start{};
   tcgetattr(STDOUT_FILENO, &modes_at_start);
-  screen_ = newterm(nullptr, stdout, stdin);
+  {
+    // Curses reads the description while it starts; tmux gets one that says it erases in the
+    // background colour, so coloured screens are cleared rather than written blank by blank.
+    const ErasingDescription erasing;
+    screen_ = newterm(nullptr, stdout, stdin);
+  }
   if (screen_ == nullptr) throw std::runtime_error("cannot use the terminal (TERM=" + TermName() + ")");
   set_term(screen_);
   const std::string leave_alternate = CapabilityString("rmcup");
