@@ -71,8 +71,9 @@ inline constexpr uint16_t kRowsMinusOne = 0x84;
 inline constexpr uint16_t kCharHeight = 0x85;  // word
 inline constexpr uint16_t kEgaInfo = 0x87;
 inline constexpr uint16_t kEgaSwitches = 0x88;
-inline constexpr uint16_t kKeyboardStatus =
-    0x96;  // bit 4: 101/102-key keyboard; bit 1: last code E0h
+// Bit 4: 101/102-key keyboard; bit 1: the last code was the prefix E0h; bit 0: the prefix E1h.
+inline constexpr uint16_t kKeyboardStatus = 0x96;
+inline constexpr uint8_t kLastCodePrefixBits = 0x03;
 inline constexpr uint16_t kLeds = 0x97;
 }  // namespace bda
 
