@@ -146,6 +146,11 @@ int RunInTerminal(const Options& options, const pc::DosConfig& dos) {
     throw UsageError(
         "standard input and output must be a terminal (give --keys FILE for a headless run)");
   }
+  try {
+    CheckTerminalCanShowScreen();
+  } catch (const std::runtime_error& error) {
+    throw UsageError(error.what());
+  }
   OutputFiles files(options);
   RealClock clock;
   FileClockStore store(ClockOffsetPath());

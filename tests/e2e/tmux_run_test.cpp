@@ -182,5 +182,69 @@ TEST(RealTerminal, TheGrowingWindowSendsOnlyWhatChanged) {
   EXPECT_LE(sent.size(), 8192u);
 }
 
+// Starts `pane_command` in an 80x25 pane and waits for the first-name prompt.
+void StartAtThePrompt(const TmuxServer& tmux, const std::string& pane_command) {
+  ASSERT_EQ(
+      RunShell(tmux.Tmux("new-session -d -x 80 -y 25 -s main " + Quote(pane_command))).exit_status,
+      0);
+  std::string screen;
+  ASSERT_TRUE(Eventually([&] {
+    screen = tmux.Capture();
+    return screen.find("First Name ( 15  char. max.)") != std::string::npos;
+  })) << screen;
+}
+
+TEST(RealTerminal, PastedTextArrivesWholeAtAPrompt) {
+  if (RunShell("command -v tmux").exit_status != 0) GTEST_SKIP() << "tmux is not installed";
+  Sandbox box;
+  TmuxServer tmux;
+  StartAtThePrompt(tmux, box.Command("/q") + "; sleep 60");
+  // Far more than the 15 keys the type-ahead holds, all at once: none may be lost.
+  const std::string pasted = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn";
+  RunShell(tmux.Tmux("send-keys -t main -l " + Quote(pasted)));
+  std::string screen;
+  EXPECT_TRUE(Eventually([&] {
+    screen = tmux.Capture();
+    return Row(screen, 1) == "First Name ( 15  char. max.) " + pasted;
+  })) << screen;
+}
+
+TEST(RealTerminal, ATerminalThatCannotShowTheScreenIsRefused) {
+  if (RunShell("command -v tmux").exit_status != 0) GTEST_SKIP() << "tmux is not installed";
+  Sandbox box;
+  TmuxServer tmux;
+  const std::string err_file = (box.home().path() / "err.txt").string();
+  const std::string exit_file = (box.home().path() / "exit.txt").string();
+  const std::string pane_command = "export TERM=dumb; " + box.Command("/q") + " 2> " +
+                                   Quote(err_file) + "; echo EXIT=$? > " + Quote(exit_file) +
+                                   "; sleep 60";
+  ASSERT_EQ(
+      RunShell(tmux.Tmux("new-session -d -x 80 -y 25 -s main " + Quote(pane_command))).exit_status,
+      0);
+  ASSERT_TRUE(Eventually([&] { return box.home().ReadFile("exit.txt").size() > 0; }));
+  EXPECT_EQ(box.home().ReadFile("exit.txt"), "EXIT=2\n");
+  EXPECT_THAT(box.home().ReadFile("err.txt"),
+              HasSubstr("the terminal (TERM=dumb) cannot show the screen"));
+}
+
+TEST(RealTerminal, WithoutAnAlternateScreenNoNameIsLeftOnTheScreen) {
+  if (RunShell("command -v tmux").exit_status != 0) GTEST_SKIP() << "tmux is not installed";
+  Sandbox box;
+  TmuxServer tmux;
+  const std::string exit_file = (box.home().path() / "exit.txt").string();
+  // The Linux console's description has no alternate screen.
+  StartAtThePrompt(tmux, "export TERM=linux; " + box.Command("/q") + "; echo EXIT=$? > " +
+                             Quote(exit_file) + "; sleep 60");
+  RunShell(tmux.Tmux("send-keys -t main John"));
+  ASSERT_TRUE(Eventually([&] { return tmux.Capture().find("John") != std::string::npos; }));
+  const pid_t program = ProgramPid(tmux);
+  ASSERT_GT(program, 0);
+  ASSERT_EQ(kill(program, SIGTERM), 0);
+  ASSERT_TRUE(Eventually([&] { return box.home().ReadFile("exit.txt").size() > 0; }));
+  const std::string screen = tmux.Capture();
+  EXPECT_THAT(screen, Not(HasSubstr("John")));
+  EXPECT_THAT(screen, Not(HasSubstr("First Name")));
+}
+
 }  // namespace
 }  // namespace quillbex::e2e
