@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Bytes the recorder sends to a terminal (tmux pipe-pane records them): the first screen up to
+# the first-name prompt, and each echoed key and Backspace at that prompt, under three TERM
+# values. The peer of a key is a plain curses program making the same change with one refresh.
+source "$(dirname "$0")/common.sh"
+runs=${BENCH_RUNS:-3}
+peer=$work/curses_refresh_peer
+c++ -O2 -o "$peer" "$root/bench/figures/curses_refresh_peer.cpp" -lncursesw
+
+# record TERM COMMAND...: bytes before the prompt, then per key and per Backspace (medians of
+# ten keys and five Backspaces), as "FIRST KEY BACKSPACE".
+record() {
+  local term=$1 out=$work/out.bin
+  shift
+  rm -f "$out"
+  tmx new-session -d -x 80 -y 25 -s main "sleep 0.3; TERM=$term LANG=C.UTF-8 exec $*"
+  tmx pipe-pane -o -t main "cat > $out"
+  wait_for "First Name"
+  sleep 0.3
+  local first before after keys=() backs=()
+  first=$(wc -c <"$out")
+  for k in a b c d e f g h i j; do
+    before=$(wc -c <"$out"); tmx send-keys -t main "$k"; sleep 0.15
+    after=$(wc -c <"$out"); keys+=($((after - before)))
+  done
+  for _ in 1 2 3 4 5; do
+    before=$(wc -c <"$out"); tmx send-keys -t main BSpace; sleep 0.15
+    after=$(wc -c <"$out"); backs+=($((after - before)))
+  done
+  tmx kill-server 2>/dev/null || true
+  echo "$first $(printf '%s\n' "${keys[@]}" | median_spread | cut -d' ' -f1)" \
+    "$(printf '%s\n' "${backs[@]}" | median_spread | cut -d' ' -f1)"
+}
+
+for term in xterm-256color tmux-256color linux; do
+  : >"$work/firsts"; : >"$work/keys"; : >"$work/backs"; : >"$work/peer_keys"; : >"$work/peer_backs"
+  for _ in $(seq "$runs"); do
+    read -r first key back < <(record "$term" "$bin" /q)
+    echo "$first" >>"$work/firsts"; echo "$key" >>"$work/keys"; echo "$back" >>"$work/backs"
+    read -r _ key back < <(record "$term" "$peer")
+    echo "$key" >>"$work/peer_keys"; echo "$back" >>"$work/peer_backs"
+  done
+  read -r m s < <(median_spread <"$work/firsts")
+  figure "first screen, TERM=$term" "$m" bytes "bound" 1536 "$s" "$runs" "1.00"
+  read -r m s < <(median_spread <"$work/keys")
+  read -r p _ < <(median_spread <"$work/peer_keys")
+  figure "echoed key, TERM=$term" "$m" bytes "one-curses-refresh" "$p" "$s" "$runs" "1.00"
+  read -r m s < <(median_spread <"$work/backs")
+  read -r p _ < <(median_spread <"$work/peer_backs")
+  figure "Backspace, TERM=$term" "$m" bytes "one-curses-refresh" "$p" "$s" "$runs" "1.00"
+done
