@@ -75,10 +75,10 @@ void KeystrokeFilter::Swallow() {
   // The prefix that came before went on to the BIOS, which remembers it for the next code (in
   // 0040:0096). Its key is swallowed, so the prefix is too: the BIOS never gets half a key,
   // which would pair with whatever comes next (a Ctrl release taken for the right Ctrl's).
-  machine_.memory().Write(pc::bda::kSegment, pc::bda::kKeyboardStatus,
-                          static_cast<uint8_t>(machine_.memory().Read(pc::bda::kSegment,
-                                                                      pc::bda::kKeyboardStatus) &
-                                               ~pc::bda::kLastCodePrefixBits));
+  pc::Memory& memory = machine_.memory();
+  const uint8_t status = memory.Read(pc::bda::kSegment, pc::bda::kKeyboardStatus);
+  memory.Write(pc::bda::kSegment, pc::bda::kKeyboardStatus,
+               static_cast<uint8_t>(status & ~pc::bda::kLastCodePrefixBits));
   // Acknowledge the byte the way the BIOS handler would (pulse bit 7 of port 61h), then end
   // the interrupt; the BIOS handler never sees the keystroke.
   const uint8_t control = machine_.In(kSystemControl);

@@ -97,8 +97,7 @@ bool NamedKey(const std::string& name, const std::string& original, pc::Keyboard
 std::optional<double> WaitSeconds(const std::string& number) {
   double seconds = -1;
   const char* const last = number.data() + number.size();
-  const auto [end, error] =
-      std::from_chars(number.data(), last, seconds, std::chars_format::fixed);
+  const auto [end, error] = std::from_chars(number.data(), last, seconds, std::chars_format::fixed);
   if (error != std::errc() || end != last || !std::isfinite(seconds) || seconds < 0 ||
       seconds > kLongestWaitSeconds) {
     return std::nullopt;

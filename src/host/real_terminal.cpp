@@ -17,8 +17,8 @@
 
 #include "host/host_signals.h"
 #include "host/screen_text.h"
-#include "host/terminal_description.h"
 #include "host/scripted_terminal.h"
+#include "host/terminal_description.h"
 #include "host/terminal_guard.h"
 
 namespace quillbex::host {
@@ -64,8 +64,8 @@ void CheckTerminalCanShowScreen() {
                              "): no description of it is installed");
   }
   // A screen program needs to place the cursor; a printing or "dumb" terminal cannot.
-  const bool addressable = Capability(tigetstr("cup")) && tigetflag("hc") <= 0 &&
-                           tigetflag("gn") <= 0;
+  const bool addressable =
+      Capability(tigetstr("cup")) && tigetflag("hc") <= 0 && tigetflag("gn") <= 0;
   del_curterm(cur_term);
   cur_term = nullptr;
   if (!addressable) {
@@ -99,7 +99,9 @@ void RealTerminal::Open(Screen screen) {
     const ErasingDescription erasing;
     screen_ = newterm(nullptr, stdout, stdin);
   }
-  if (screen_ == nullptr) throw std::runtime_error("cannot use the terminal (TERM=" + TermName() + ")");
+  if (screen_ == nullptr) {
+    throw std::runtime_error("cannot use the terminal (TERM=" + TermName() + ")");
+  }
   set_term(screen_);
   const std::string leave_alternate = CapabilityString("rmcup");
   normal_screen_ = screen == Screen::kNormal;

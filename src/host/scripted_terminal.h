@@ -6,8 +6,8 @@
 // Each scripted key is typed when the program next reads or polls the keyboard with its
 // type-ahead empty, as a person types after seeing the prompt; a key behind <wait N> is typed
 // N seconds after the previous one, whatever the program is doing then. A wait costs no real
-// time: the virtual clock jumps to the next thing due. When the script is used up while the program waits for a key, or idles, WaitUntil
-// throws pc::ScriptExhausted.
+// time: the virtual clock jumps to the next thing due. When the script is used up while the
+// program waits for a key, or idles, WaitUntil throws pc::ScriptExhausted.
 
 #include <deque>
 #include <optional>

@@ -36,8 +36,8 @@ void ByteTerminal::WaitUntil(pc::Clock::Duration deadline, pc::WaitKind kind) {
   // A wait that nothing can end would never return: end the test run instead.
   constexpr int kHopeless = 100000;
   idle_waits_ = queue_.empty() ? idle_waits_ + 1 : 0;
-  if (queue_.empty() && (kind != pc::WaitKind::kPause || idle_waits_ > kHopeless ||
-                         deadline == kForever)) {
+  if (queue_.empty() &&
+      (kind != pc::WaitKind::kPause || idle_waits_ > kHopeless || deadline == kForever)) {
     throw pc::ScriptExhausted();
   }
   if (deadline != kForever) clock_.AdvanceTo(deadline);
