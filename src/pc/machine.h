@@ -191,7 +191,7 @@ class Machine {
   // on waking. Draws the screen first; the first halt of a new wait tells the terminal that a
   // wait of `kind` begins.
   static constexpr uint64_t kUntilKey = UINT64_MAX;
-  void Halt(WaitKind kind, uint64_t ticks);
+  void Halt(WaitKind kind, uint64_t ticks = 1);
 
   // The program begins (or goes on) waiting for `kind` without halting yet: draws the screen,
   // and tells the terminal when this is a new wait. Halt calls it; so does a keyboard read or

@@ -182,11 +182,18 @@ TEST(RealTerminal, TheGrowingWindowSendsOnlyWhatChanged) {
   EXPECT_LE(sent.size(), 8192u);
 }
 
-// Starts `pane_command` in an 80x25 pane and waits for the first-name prompt.
-void StartAtThePrompt(const TmuxServer& tmux, const std::string& pane_command) {
+// Starts `pane_command` in an 80x25 pane and waits for the first-name prompt; with
+// `record_to`, what the pane is sent goes into that file as well.
+void StartAtThePrompt(const TmuxServer& tmux, const std::string& pane_command,
+                      const std::string& record_to = "") {
   ASSERT_EQ(
       RunShell(tmux.Tmux("new-session -d -x 80 -y 25 -s main " + Quote(pane_command))).exit_status,
       0);
+  if (!record_to.empty()) {
+    ASSERT_EQ(RunShell(tmux.Tmux("pipe-pane -o -t main " + Quote("cat > " + Quote(record_to))))
+                  .exit_status,
+              0);
+  }
   std::string screen;
   ASSERT_TRUE(Eventually([&] {
     screen = tmux.Capture();
@@ -207,6 +214,22 @@ TEST(RealTerminal, PastedTextArrivesWholeAtAPrompt) {
     screen = tmux.Capture();
     return Row(screen, 1) == "First Name ( 15  char. max.) " + pasted;
   })) << screen;
+}
+
+TEST(RealTerminal, TheFirstScreenUnderTmuxClearsItsBlanksRatherThanWritingThem) {
+  if (RunShell("command -v tmux").exit_status != 0) GTEST_SKIP() << "tmux is not installed";
+  Sandbox box;
+  TmuxServer tmux;
+  const std::string sent = (box.home().path() / "sent.bin").string();
+  // Two whole screens of coloured blanks (the notice, then the prompt on brown) come before the
+  // prompt; written blank by blank they alone would take 4,000 bytes.
+  // (The pane's shell sleeps first, so that the recording starts before the program writes.)
+  StartAtThePrompt(
+      tmux, "sleep 0.5; export TERM=tmux-256color; " + box.Command("/q") + "; sleep 60", sent);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const size_t bytes = box.home().ReadFile("sent.bin").size();
+  EXPECT_GT(bytes, 100u);
+  EXPECT_LT(bytes, 1536u);
 }
 
 TEST(RealTerminal, ATerminalThatCannotShowTheScreenIsRefused) {
