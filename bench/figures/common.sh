@@ -19,6 +19,15 @@ drive_c=$XDG_DATA_HOME/quillbex/drive_c
 
 tmx() { tmux -L "$sock" -f /dev/null "$@"; }
 
+# Ends the tmux server in use and moves on to a fresh one (a server that is still going away
+# would refuse the next session).
+servers=0
+new_server() {
+  tmx kill-server 2>/dev/null || true
+  servers=$((servers + 1))
+  sock=quillbex-bench-$$-$servers
+}
+
 # Waits (up to 10 s) until the pane shows TEXT.
 wait_for() {
   for _ in $(seq 100); do

@@ -13,6 +13,7 @@ record() {
   local term=$1 out=$work/out.bin
   shift
   rm -f "$out"
+  new_server
   tmx new-session -d -x 80 -y 25 -s main "sleep 0.3; TERM=$term LANG=C.UTF-8 exec $*"
   tmx pipe-pane -o -t main "cat > $out"
   wait_for "First Name"
@@ -27,7 +28,7 @@ record() {
     before=$(wc -c <"$out"); tmx send-keys -t main BSpace; sleep 0.15
     after=$(wc -c <"$out"); backs+=($((after - before)))
   done
-  tmx kill-server 2>/dev/null || true
+  new_server
   echo "$first $(printf '%s\n' "${keys[@]}" | median_spread | cut -d' ' -f1)" \
     "$(printf '%s\n' "${backs[@]}" | median_spread | cut -d' ' -f1)"
 }

@@ -26,6 +26,7 @@ measure() {
 declare -A wake calls
 for _ in $(seq "$runs"); do
   # The pane's program starts once the shell has the pane; the notice pause is 2 s long.
+  new_server
   tmx new-session -d -x 80 -y 25 -s main "sleep 0.3; exec $bin /q"
   wait_for "LOGDIR.DAT"
   read -r w c < <(measure 1.5)
@@ -39,8 +40,8 @@ for _ in $(seq "$runs"); do
   sleep 0.5
   read -r w c < <(measure "$window")
   wake[lockout]+="$w "; calls[lockout]+="$c "
-  tmx kill-server 2>/dev/null || true
 done
+new_server
 
 for state in prompt pause lockout; do
   read -r m s < <(tr ' ' '\n' <<<"${wake[$state]}" | grep . | median_spread)
