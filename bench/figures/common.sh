@@ -35,6 +35,7 @@ wait_for() {
     sleep 0.1
   done
   echo "bench: the screen never showed: $1" >&2
+  tmx capture-pane -p -t main >&2 || true
   return 1
 }
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# A headless start to the first key wait (the key script is empty, so the run ends there with
-# status 3), against /bin/true; alternating rounds, the median of the rounds' ratios.
+# A headless start to the first key wait (the title window, the data-directory notice, then
+# the first-name prompt; the key script is empty, so the run ends there with status 3), against
+# /bin/true; alternating rounds, the median of the rounds' ratios.
 source "$(dirname "$0")/common.sh"
 rounds=${BENCH_RUNS:-11}
 per_round=${BENCH_STARTS:-100}
@@ -16,7 +17,7 @@ round() {
 
 : >"$work/starts"; : >"$work/trues"; : >"$work/ratios"
 for _ in $(seq "$rounds"); do
-  s=$(round "$bin" --keys "$work/empty.keys" /q)
+  s=$(round "$bin" --keys "$work/empty.keys")
   t=$(round /bin/true)
   echo "$s" >>"$work/starts"; echo "$t" >>"$work/trues"
   awk -v a="$s" -v b="$t" 'BEGIN {print a / b}' >>"$work/ratios"

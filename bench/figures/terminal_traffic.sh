@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Bytes the recorder sends to a terminal (tmux pipe-pane records them): the first screen up to
-# the first-name prompt, and each echoed key and Backspace at that prompt, under three TERM
-# values. The peer of a key is a plain curses program making the same change with one refresh.
+# Bytes the recorder sends to a terminal (tmux pipe-pane records them): the first screen (the
+# title window, drawn as it grows), everything up to the first-name prompt (with /q), and each
+# echoed key and Backspace at that prompt, under three TERM values. The peer of a key is a plain curses program making the same change with one refresh.
 source "$(dirname "$0")/common.sh"
 runs=${BENCH_RUNS:-3}
 peer=$work/curses_refresh_peer
@@ -33,7 +33,24 @@ record() {
     "$(printf '%s\n' "${backs[@]}" | median_spread | cut -d' ' -f1)"
 }
 
+# title TERM: bytes until the title window stands complete.
+title() {
+  local out=$work/title.bin
+  rm -f "$out"
+  new_server
+  tmx new-session -d -x 80 -y 25 -s main "sleep 0.3; TERM=$1 LANG=C.UTF-8 exec $bin"
+  tmx pipe-pane -o -t main "cat > $out"
+  wait_for "Copyright Quillbex Team."
+  sleep 0.3
+  wc -c <"$out"
+  new_server
+}
+
 for term in xterm-256color tmux-256color linux; do
+  : >"$work/titles"
+  for _ in $(seq "$runs"); do title "$term" >>"$work/titles"; done
+  read -r m s < <(median_spread <"$work/titles")
+  figure "first screen (title window), TERM=$term" "$m" bytes "bound" 1536 "$s" "$runs" "1.00"
   : >"$work/firsts"; : >"$work/keys"; : >"$work/backs"; : >"$work/peer_keys"; : >"$work/peer_backs"
   for _ in $(seq "$runs"); do
     read -r first key back < <(record "$term" "$bin" /q)
@@ -42,7 +59,7 @@ for term in xterm-256color tmux-256color linux; do
     echo "$key" >>"$work/peer_keys"; echo "$back" >>"$work/peer_backs"
   done
   read -r m s < <(median_spread <"$work/firsts")
-  figure "first screen, TERM=$term" "$m" bytes "bound" 1536 "$s" "$runs" "1.00"
+  figure "screens up to the name prompt (/q), TERM=$term" "$m" bytes "bound" 1536 "$s" "$runs" "1.00"
   read -r m s < <(median_spread <"$work/keys")
   read -r p _ < <(median_spread <"$work/peer_keys")
   figure "echoed key, TERM=$term" "$m" bytes "one-curses-refresh" "$p" "$s" "$runs" "1.00"
