@@ -81,9 +81,7 @@ TEST(PortsTest, TicksWaitWhileInterruptsAreDisabled) {
     EXPECT_GE(ticks, 1);
   }
   EXPECT_TRUE(machine.interrupts_enabled());
-  {
-    pc::InterruptsDisabled left_by_an_exception(machine);
-  }
+  { pc::InterruptsDisabled left_by_an_exception(machine); }
   EXPECT_TRUE(machine.interrupts_enabled());
 }
 
