@@ -252,21 +252,25 @@ TEST(RealTerminal, ATerminalThatCannotShowTheScreenIsRefused) {
 
 TEST(RealTerminal, WithoutAnAlternateScreenNoNameIsLeftOnTheScreen) {
   if (RunShell("command -v tmux").exit_status != 0) GTEST_SKIP() << "tmux is not installed";
-  Sandbox box;
-  TmuxServer tmux;
-  const std::string exit_file = (box.home().path() / "exit.txt").string();
-  // The Linux console's description has no alternate screen.
-  StartAtThePrompt(tmux, "export TERM=linux; " + box.Command("/q") + "; echo EXIT=$? > " +
-                             Quote(exit_file) + "; sleep 60");
-  RunShell(tmux.Tmux("send-keys -t main John"));
-  ASSERT_TRUE(Eventually([&] { return tmux.Capture().find("John") != std::string::npos; }));
-  const pid_t program = ProgramPid(tmux);
-  ASSERT_GT(program, 0);
-  ASSERT_EQ(kill(program, SIGTERM), 0);
-  ASSERT_TRUE(Eventually([&] { return box.home().ReadFile("exit.txt").size() > 0; }));
-  const std::string screen = tmux.Capture();
-  EXPECT_THAT(screen, Not(HasSubstr("John")));
-  EXPECT_THAT(screen, Not(HasSubstr("First Name")));
+  // The Linux console's description has no alternate screen: the screen is cleared at the
+  // end, unless /N asks for its last picture to stay.
+  for (const bool keep : {false, true}) {
+    SCOPED_TRACE(keep ? "/n" : "");
+    Sandbox box;
+    TmuxServer tmux;
+    const std::string exit_file = (box.home().path() / "exit.txt").string();
+    StartAtThePrompt(tmux, "export TERM=linux; " + box.Command(keep ? "/q /n" : "/q") +
+                               "; echo EXIT=$? > " + Quote(exit_file) + "; sleep 60");
+    RunShell(tmux.Tmux("send-keys -t main John"));
+    ASSERT_TRUE(Eventually([&] { return tmux.Capture().find("John") != std::string::npos; }));
+    const pid_t program = ProgramPid(tmux);
+    ASSERT_GT(program, 0);
+    ASSERT_EQ(kill(program, SIGTERM), 0);
+    ASSERT_TRUE(Eventually([&] { return box.home().ReadFile("exit.txt").size() > 0; }));
+    const std::string screen = tmux.Capture();
+    EXPECT_EQ(screen.find("First Name ( 15  char. max.) John") != std::string::npos, keep)
+        << screen;
+  }
 }
 
 }  // namespace
