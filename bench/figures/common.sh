@@ -39,13 +39,33 @@ wait_for() {
   return 1
 }
 
-# The median and the spread (largest minus smallest) of the numbers on standard input.
-median_spread() { sort -g | awk '{v[NR]=$1} END {m=(NR%2)?v[(NR+1)/2]:(v[NR/2]+v[NR/2+1])/2; printf "%s %s\n", m, v[NR]-v[1]}'; }
+# Runs: those scripts/bench.sh asks for, at most `cap` (the tmux-driven figures take seconds a
+# run, and vary little).
+bench_runs() {
+  local runs=${QUILLBEX_BENCH_RUNS:-$1}
+  ((runs > $2)) && runs=$2
+  echo "$runs"
+}
 
-# figure NAME VALUE UNIT PEERNAME PEERVALUE SPREAD RUNS GOAL
+# The median, first and third quartile of the numbers on standard input: "MEDIAN LOW HIGH".
+quartiles() {
+  sort -g | awk '
+    function at(q,   i) { i = 1 + q * (NR - 1); return v[int(i)] + (i - int(i)) * (v[int(i) + 1] - v[int(i)]) }
+    {v[NR] = $1}
+    END {if (NR == 0) {print "0 0 0"; exit} v[NR + 1] = v[NR]; printf "%g %g %g\n", at(0.5), at(0.25), at(0.75)}'
+}
+
+# Ratios of two columns of numbers, one run a line: "A B" gives A / B.
+ratios() { awk '{printf "%.4f\n", ($2 > 0 ? $1 / $2 : 0)}'; }
+
+# figure NAME UNIT PEERNAME GOAL FILE: FILE holds one run a line, "FIGURE PEERFIGURE"; the line
+# gives their medians, the median of the ratios and their middle half.
 figure() {
-  local ratio
-  ratio=$(awk -v a="$2" -v b="$5" 'BEGIN {printf (b > 0 ? "%.2f" : "%s"), (b > 0 ? a / b : "n/a")}')
-  printf '%s: %s %s | peer %s %s %s | ratio %s (spread %s over %s runs) | goal <= %s\n' \
-    "$1" "$2" "$3" "$4" "$5" "$3" "$ratio" "$6" "$7" "$8"
+  local name=$1 unit=$2 peer=$3 goal=$4 file=$5 value peer_value ratio low high runs
+  read -r value _ _ < <(cut -d' ' -f1 "$file" | quartiles)
+  read -r peer_value _ _ < <(cut -d' ' -f2 "$file" | quartiles)
+  read -r ratio low high < <(ratios <"$file" | quartiles)
+  runs=$(wc -l <"$file")
+  printf '%s: %s %s | peer %s %s %s | ratio %.2f (spread %.2f..%.2f over %s runs) | goal <= %s\n' \
+    "$name" "$value" "$unit" "$peer" "$peer_value" "$unit" "$ratio" "$low" "$high" "$runs" "$goal"
 }

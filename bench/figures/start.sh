@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # A headless start to the first key wait (the title window, the data-directory notice, then
 # the first-name prompt; the key script is empty, so the run ends there with status 3), against
-# /bin/true; alternating rounds, the median of the rounds' ratios.
+# /bin/true. The two take turns, a round of each at a time; the line gives the medians and the
+# median of the rounds' ratios.
 source "$(dirname "$0")/common.sh"
-rounds=${BENCH_RUNS:-11}
-per_round=${BENCH_STARTS:-100}
+rounds=$(bench_runs 21 101)
+per_round=${BENCH_STARTS:-50}
 
 # Microseconds for one run of the command, averaged over a round.
 round() {
@@ -15,15 +16,10 @@ round() {
   echo $(((end - start) / per_round / 1000))
 }
 
-: >"$work/starts"; : >"$work/trues"; : >"$work/ratios"
+round "$bin" --keys "$work/empty.keys" >/dev/null  # warm-up
+round /bin/true >/dev/null
+: >"$work/starts"
 for _ in $(seq "$rounds"); do
-  s=$(round "$bin" --keys "$work/empty.keys")
-  t=$(round /bin/true)
-  echo "$s" >>"$work/starts"; echo "$t" >>"$work/trues"
-  awk -v a="$s" -v b="$t" 'BEGIN {print a / b}' >>"$work/ratios"
+  echo "$(round "$bin" --keys "$work/empty.keys") $(round /bin/true)" >>"$work/starts"
 done
-read -r start _ < <(median_spread <"$work/starts")
-read -r truth _ < <(median_spread <"$work/trues")
-read -r ratio spread < <(median_spread <"$work/ratios")
-printf 'headless start to the first key wait: %s us | peer /bin/true %s us | ratio %.2f (spread %.2f over %s runs) | goal <= 3.00\n' \
-  "$start" "$truth" "$ratio" "$spread" "$rounds"
+figure "headless start to the first key wait" us /bin/true 3.00 "$work/starts"

@@ -3,7 +3,7 @@
 # title window, drawn as it grows), everything up to the first-name prompt (with /q), and each
 # echoed key and Backspace at that prompt, under three TERM values. The peer of a key is a plain curses program making the same change with one refresh.
 source "$(dirname "$0")/common.sh"
-runs=${BENCH_RUNS:-3}
+runs=$(bench_runs 3 5)
 peer=$work/curses_refresh_peer
 c++ -O2 -o "$peer" "$root/bench/figures/curses_refresh_peer.cpp" -lncursesw
 
@@ -29,8 +29,8 @@ record() {
     after=$(wc -c <"$out"); backs+=($((after - before)))
   done
   new_server
-  echo "$first $(printf '%s\n' "${keys[@]}" | median_spread | cut -d' ' -f1)" \
-    "$(printf '%s\n' "${backs[@]}" | median_spread | cut -d' ' -f1)"
+  echo "$first $(printf '%s\n' "${keys[@]}" | quartiles | cut -d' ' -f1)" \
+    "$(printf '%s\n' "${backs[@]}" | quartiles | cut -d' ' -f1)"
 }
 
 # title TERM: bytes until the title window stands complete.
@@ -47,23 +47,17 @@ title() {
 }
 
 for term in xterm-256color tmux-256color linux; do
-  : >"$work/titles"
-  for _ in $(seq "$runs"); do title "$term" >>"$work/titles"; done
-  read -r m s < <(median_spread <"$work/titles")
-  figure "first screen (title window), TERM=$term" "$m" bytes "bound" 1536 "$s" "$runs" "1.00"
-  : >"$work/firsts"; : >"$work/keys"; : >"$work/backs"; : >"$work/peer_keys"; : >"$work/peer_backs"
+  : >"$work/titles"; : >"$work/firsts"; : >"$work/keys"; : >"$work/backs"
   for _ in $(seq "$runs"); do
+    echo "$(title "$term") 1536" >>"$work/titles"
     read -r first key back < <(record "$term" "$bin" /q)
-    echo "$first" >>"$work/firsts"; echo "$key" >>"$work/keys"; echo "$back" >>"$work/backs"
-    read -r _ key back < <(record "$term" "$peer")
-    echo "$key" >>"$work/peer_keys"; echo "$back" >>"$work/peer_backs"
+    read -r _ peer_key peer_back < <(record "$term" "$peer")
+    echo "$first 1536" >>"$work/firsts"
+    echo "$key $peer_key" >>"$work/keys"
+    echo "$back $peer_back" >>"$work/backs"
   done
-  read -r m s < <(median_spread <"$work/firsts")
-  figure "screens up to the name prompt (/q), TERM=$term" "$m" bytes "bound" 1536 "$s" "$runs" "1.00"
-  read -r m s < <(median_spread <"$work/keys")
-  read -r p _ < <(median_spread <"$work/peer_keys")
-  figure "echoed key, TERM=$term" "$m" bytes "one-curses-refresh" "$p" "$s" "$runs" "1.00"
-  read -r m s < <(median_spread <"$work/backs")
-  read -r p _ < <(median_spread <"$work/peer_backs")
-  figure "Backspace, TERM=$term" "$m" bytes "one-curses-refresh" "$p" "$s" "$runs" "1.00"
+  figure "first screen (title window), TERM=$term" bytes bound 1.00 "$work/titles"
+  figure "screens up to the name prompt (/q), TERM=$term" bytes bound 1.00 "$work/firsts"
+  figure "echoed key, TERM=$term" bytes one-curses-refresh 1.00 "$work/keys"
+  figure "Backspace, TERM=$term" bytes one-curses-refresh 1.00 "$work/backs"
 done
