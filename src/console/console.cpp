@@ -88,16 +88,16 @@ void Console::InstallHooks() {
   State& s = *state_;
   if (s.hooks_in) return;
   s.keyboard_before = machine_.GetVector(pc::vec::kKeyboard);
-  s.timer_before = machine_.GetVector(pc::vec::kUserTimer);
+  s.timer_before = machine_.GetTimerVector();
   State* state = state_.get();
   machine_.SetVector(pc::vec::kKeyboard, [state] {
     // Any make code ends a pause, modifiers alone included.
     if (state->machine.In(pc::port::kKeyboardData) < 0x80) state->key_made = true;
     state->filter.OnKeyboardInterrupt(state->keyboard_before);
   });
-  machine_.SetVector(pc::vec::kUserTimer, [state] {
-    ++state->ticks;
-    if (state->timer_before) state->timer_before();
+  machine_.SetTimerVector([state](uint64_t ticks) {
+    state->ticks += ticks;
+    if (state->timer_before) state->timer_before(ticks);
   });
   s.hooks_in = true;
 }
@@ -106,7 +106,7 @@ void Console::RemoveHooks() {
   State& s = *state_;
   if (!s.hooks_in) return;
   machine_.SetVector(pc::vec::kKeyboard, s.keyboard_before);
-  machine_.SetVector(pc::vec::kUserTimer, s.timer_before);
+  machine_.SetTimerVector(s.timer_before);
   s.hooks_in = false;
 }
 

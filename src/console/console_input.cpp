@@ -66,7 +66,8 @@ void Console::Pause(int32_t seconds) {
   ServePending();
   if (seconds < 0) return;
   State& s = *state_;
-  const int64_t limit = int64_t{18} * seconds + (int64_t{seconds} + 2) / 5;
+  const auto whole_seconds = static_cast<uint64_t>(seconds);
+  const uint64_t limit = 18 * whole_seconds + (whole_seconds + 2) / 5;
   s.key_made = false;
   s.ticks = 0;
   const pc::WaitKind kind = seconds == 0 ? pc::WaitKind::kKey : pc::WaitKind::kPause;
@@ -77,7 +78,8 @@ void Console::Pause(int32_t seconds) {
     if (seconds == 0) machine_.ServiceInterrupts(pc::Machine::KeyDemand::kKeyPress);
     if (s.key_made || s.filter.AnyPending()) break;
     if (seconds > 0 && s.ticks >= limit) break;
-    machine_.Halt(kind);
+    // The process sleeps until a key or the end of the pause.
+    machine_.Halt(kind, seconds == 0 ? pc::Machine::kUntilKey : limit - s.ticks);
   }
 }
 

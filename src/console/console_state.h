@@ -64,12 +64,12 @@ struct Console::State {
   bool hooks_in = false;  // keyboard and timer hooks in place (out while a command runs)
   bool break_check_at_start = false;
   pc::InterruptHandler keyboard_before;
-  pc::InterruptHandler timer_before;
+  pc::TimerHandler timer_before;
   pc::CriticalErrorHandler critical_before;
 
   // Set by the hooks for Pause.
   bool key_made = false;
-  uint32_t ticks = 0;
+  uint64_t ticks = 0;
 
   int TextAreaBottom() const { return screen.rows() - 1; }
   // Rereads mode and cursor from the BIOS.

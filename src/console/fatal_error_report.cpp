@@ -17,7 +17,7 @@ constexpr int kNamedErrors[] = {2,  3,  4,  5,  6,  7,  9,  10, 11, 13, 14, 16, 
                                 25, 27, 39, 40, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 61,
                                 62, 63, 64, 67, 68, 69, 70, 71, 72, 73, 74, 75, 76};
 
-constexpr int kSettleTicks = 2;  // the short delay before the type-ahead is emptied
+constexpr uint32_t kSettleTicks = 2;  // the short delay before the type-ahead is emptied
 
 std::string ErrorLine(const RuntimeError& error) {
   std::string line;
@@ -62,8 +62,9 @@ int Console::FatalErrorReport(const RuntimeError& error, const std::function<voi
   // A short fixed delay, then whatever was typed meanwhile is thrown away.
   pc::Memory& memory = machine_.memory();
   const uint32_t start = memory.ReadDword(pc::bda::kSegment, pc::bda::kTickCount);
-  while (memory.ReadDword(pc::bda::kSegment, pc::bda::kTickCount) - start < kSettleTicks) {
-    machine_.Halt(pc::WaitKind::kPause);
+  for (uint32_t waited = 0; waited < kSettleTicks;
+       waited = memory.ReadDword(pc::bda::kSegment, pc::bda::kTickCount) - start) {
+    machine_.Halt(pc::WaitKind::kPause, kSettleTicks - waited);
   }
   memory.WriteWord(pc::bda::kSegment, pc::bda::kBufferHead,
                    memory.ReadWord(pc::bda::kSegment, pc::bda::kBufferTail));

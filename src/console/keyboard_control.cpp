@@ -72,6 +72,13 @@ bool KeystrokeFilter::AnyPending() const {
 }
 
 void KeystrokeFilter::Swallow() {
+  // The prefix that came before went on to the BIOS, which remembers it for the next code (in
+  // 0040:0096). Its key is swallowed, so the prefix is too: the BIOS never gets half a key,
+  // which would pair with whatever comes next (a Ctrl release taken for the right Ctrl's).
+  pc::Memory& memory = machine_.memory();
+  const uint8_t status = memory.Read(pc::bda::kSegment, pc::bda::kKeyboardStatus);
+  memory.Write(pc::bda::kSegment, pc::bda::kKeyboardStatus,
+               static_cast<uint8_t>(status & ~pc::bda::kLastCodePrefixBits));
   // Acknowledge the byte the way the BIOS handler would (pulse bit 7 of port 61h), then end
   // the interrupt; the BIOS handler never sees the keystroke.
   const uint8_t control = machine_.In(kSystemControl);
@@ -155,7 +162,7 @@ void KeystrokeFilter::Serve() {
     // The person presses a key to go on, whatever the type-ahead holds.
     machine_.ServiceInterrupts(pc::Machine::KeyDemand::kKeyPress);
     if (pause_request_ || AnyPending()) continue;
-    machine_.Halt(kPausedWait);
+    machine_.Halt(kPausedWait, pc::Machine::kUntilKey);
   }
 }
 

@@ -1,14 +1,19 @@
 #include "host/key_script.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <map>
+#include <optional>
 
 namespace quillbex::host {
 namespace {
 
 using pc::Keystroke;
 namespace scan = pc::scan;
+
+constexpr int kLongestWaitSeconds = 365 * 24 * 60 * 60;
 
 std::string Lower(std::string_view s) {
   std::string out(s);
@@ -88,15 +93,32 @@ bool NamedKey(const std::string& name, const std::string& original, pc::Keyboard
   return false;
 }
 
+// The seconds of a <wait N>: a finite number from 0 to a year, in decimal notation.
+std::optional<double> WaitSeconds(const std::string& number) {
+  double seconds = -1;
+  const char* const last = number.data() + number.size();
+  const auto [end, error] = std::from_chars(number.data(), last, seconds, std::chars_format::fixed);
+  if (error != std::errc() || end != last || !std::isfinite(seconds) || seconds < 0 ||
+      seconds > kLongestWaitSeconds) {
+    return std::nullopt;
+  }
+  return seconds;
+}
+
 }  // namespace
 
 std::vector<ScriptItem> ParseKeyScript(std::string_view script, pc::KeyboardKind keyboard) {
   std::vector<ScriptItem> items;
   double pending_wait = 0;
   size_t i = 0;
+  int line = 1;
+  const auto error_at = [&line](const std::string& message) {
+    return KeyScriptError("line " + std::to_string(line) + ": " + message);
+  };
   while (i < script.size()) {
     const char c = script[i];
     if (c == '\n' || c == '\r') {
+      if (c == '\n') ++line;
       ++i;
       continue;
     }
@@ -104,32 +126,29 @@ std::vector<ScriptItem> ParseKeyScript(std::string_view script, pc::KeyboardKind
     if (c == '<') {
       const size_t close = script.find('>', i + 1);
       if (close == std::string_view::npos) {
-        throw KeyScriptError("unclosed '<' at byte " + std::to_string(i + 1) +
-                             " of the key script (write <lt> for a '<' key)");
+        throw error_at("unclosed '<' (write <lt> for a '<' key)");
       }
       const std::string original(script.substr(i + 1, close - i - 1));
       const std::string name = Lower(original);
       i = close + 1;
       if (name.starts_with("wait ")) {
-        double seconds = -1;
-        const std::string number = name.substr(5);
-        const auto [end, error] =
-            std::from_chars(number.data(), number.data() + number.size(), seconds);
-        if (error != std::errc() || end != number.data() + number.size() || seconds < 0) {
-          throw KeyScriptError("bad wait in the key script: <" + original + ">");
+        const std::optional<double> seconds = WaitSeconds(name.substr(5));
+        if (!seconds) {
+          throw error_at("bad wait <" + original + ">: give the seconds as a number from 0 to " +
+                         std::to_string(kLongestWaitSeconds) + " (one year)");
         }
-        pending_wait += seconds;
+        pending_wait += *seconds;
+        line += static_cast<int>(std::count(original.begin(), original.end(), '\n'));
         continue;
       }
       if (!NamedKey(name, original, keyboard, item.bytes)) {
-        throw KeyScriptError("unknown key in the key script: <" + original + ">");
+        throw error_at("unknown key <" + original + ">");
       }
       item.name = "<" + original + ">";
     } else {
       Keystroke key;
       if (!pc::KeystrokeForCharacter(static_cast<uint8_t>(c), key)) {
-        throw KeyScriptError(std::string("no key types the character '") + c +
-                             "' in the key script");
+        throw error_at(std::string("no key types the character '") + c + "'");
       }
       item.bytes = pc::ScanBytes(key);
       item.name = std::string(1, c);

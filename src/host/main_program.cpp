@@ -172,6 +172,11 @@ int RunInTerminal(const Options& options, const pc::DosConfig& dos) {
     throw UsageError(
         "standard input and output must be a terminal (give --keys FILE for a headless run)");
   }
+  try {
+    CheckTerminalCanShowScreen();
+  } catch (const std::runtime_error& error) {
+    throw UsageError(error.what());
+  }
   OutputFiles files(options);
   RealClock clock;
   FileClockStore store(ClockOffsetPath());
@@ -209,7 +214,9 @@ int RunInTerminal(const Options& options, const pc::DosConfig& dos) {
 }  // namespace
 
 int Main(int argc, char** argv) {
-  std::setlocale(LC_ALL, "");
+  // The character set is all the program takes from the locale (the terminal's glyphs and
+  // keys); the other categories would only cost loading at every start.
+  std::setlocale(LC_CTYPE, "");
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   const CommandLine command_line = ParseCommandLine(arguments);
   if (!command_line.options) {

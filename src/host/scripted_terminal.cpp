@@ -39,8 +39,11 @@ pc::Clock::Duration ScriptedTerminal::DueTime() const {
   return last_typed_ + wait;
 }
 
-std::vector<uint8_t> ScriptedTerminal::TakeTypedBytes(bool wants_key) {
+std::vector<uint8_t> ScriptedTerminal::TakeTypedBytes(pc::KeyIntake intake) {
+  // A scripted person types when asked (the type-ahead then has room); a timed key falls due
+  // whatever the program is doing, as a person types without looking.
   std::vector<uint8_t> typed;
+  const bool wants_key = intake == pc::KeyIntake::kWanted;
   while (!script_.empty()) {
     const ScriptItem& next = script_.front();
     const bool timed = next.wait_seconds > 0;
@@ -56,7 +59,7 @@ std::vector<uint8_t> ScriptedTerminal::TakeTypedBytes(bool wants_key) {
 
 void ScriptedTerminal::WaitUntil(pc::Clock::Duration deadline, pc::WaitKind kind) {
   if (script_.empty()) {
-    if (kind != pc::WaitKind::kPause) throw pc::ScriptExhausted();
+    if (kind != pc::WaitKind::kPause || deadline == kForever) throw pc::ScriptExhausted();
     clock_.AdvanceTo(deadline);
     return;
   }
@@ -67,7 +70,7 @@ void ScriptedTerminal::WaitUntil(pc::Clock::Duration deadline, pc::WaitKind kind
   // An untimed key waits for the program to look at the keyboard. A program that waits for a
   // key, or idles, gets it typed now, without time passing: a person at the machine just
   // types it.
-  if (kind != pc::WaitKind::kPause) {
+  if (kind != pc::WaitKind::kPause || deadline == kForever) {
     release_next_ = true;
     return;
   }

@@ -5,8 +5,9 @@
 //
 // Each scripted key is typed when the program next reads or polls the keyboard with its
 // type-ahead empty, as a person types after seeing the prompt; a key behind <wait N> is typed
-// N seconds after the previous one, whatever the program is doing then. When the script is
-// used up while the program waits for a key, or idles, WaitUntil throws pc::ScriptExhausted.
+// N seconds after the previous one, whatever the program is doing then. A wait costs no real
+// time: the virtual clock jumps to the next thing due. When the script is used up while the
+// program waits for a key, or idles, WaitUntil throws pc::ScriptExhausted.
 
 #include <deque>
 #include <optional>
@@ -28,7 +29,7 @@ class ScriptedTerminal : public pc::Terminal {
 
   void Show(const pc::Frame& frame) override;
   void BeginWait(const pc::Frame& frame, pc::WaitKind kind) override;
-  std::vector<uint8_t> TakeTypedBytes(bool wants_key) override;
+  std::vector<uint8_t> TakeTypedBytes(pc::KeyIntake intake) override;
   void WaitUntil(pc::Clock::Duration deadline, pc::WaitKind kind) override;
   void Beep() override { ++beeps_; }
   void Finish(const pc::Frame& frame) override;

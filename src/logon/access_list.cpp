@@ -74,7 +74,7 @@ void LockOut(ProgramContext& context) {
   context.console.PrintText("Too bad........", true);
   for (;;) {
     context.console.ServePending();
-    context.machine.Halt(pc::WaitKind::kIdle);
+    context.machine.Halt(pc::WaitKind::kIdle, pc::Machine::kUntilKey);
   }
 }
 

@@ -1,5 +1,6 @@
 #include "pc/key_codes.h"
 #include "pc/machine.h"
+#include "pc/machine_state.h"
 #include "pc/type_ahead.h"
 
 namespace quillbex::pc {
@@ -29,20 +30,23 @@ uint16_t KeyboardBios::ReadKey(bool enhanced) {
       machine_.NoteActivity();
       return *key;
     }
-    machine_.Halt(WaitKind::kKey);
+    machine_.Halt(WaitKind::kKey, Machine::kUntilKey);
   }
 }
 
 std::optional<uint16_t> KeyboardBios::CheckKey(bool enhanced) {
+  const Machine::State& s = *machine_.state_;
+  const bool polling_on = s.waiting && s.wait_kind == WaitKind::kKey;
   if (TypeAhead(machine_.memory_).Empty()) machine_.BeginWait(WaitKind::kKey);
   machine_.ServiceInterrupts(Machine::KeyDemand::kTypeAhead);
   if (const std::optional<uint16_t> key = FirstKey(machine_.memory_, enhanced)) {
     machine_.NoteActivity();
     return key;
   }
-  // A poll that finds nothing yields until the next tick or key: a polling loop neither spins
-  // the processor nor stalls a virtual clock.
-  machine_.Halt(WaitKind::kKey);
+  // A poll that finds nothing yields until the next tick or key. Polls that go on finding
+  // nothing, with nothing else done in between, are a "press any key" loop: they halt until a
+  // key, so that the loop sleeps and a virtual clock moves on to the next key due.
+  machine_.Halt(WaitKind::kKey, polling_on ? Machine::kUntilKey : 1);
   return std::nullopt;
 }
 

@@ -57,18 +57,19 @@ void BiosKeyboardHandler::operator()() {
 
 void BiosKeyboardHandler::Process(uint8_t byte) {
   uint8_t status = Bda(bda::kKeyboardStatus);
-  if (pause_bytes_ > 0) {
-    // E1h 1Dh 45h E1h 9Dh C5h: the Pause key, which this BIOS ignores.
-    if (--pause_bytes_ == 0) SetBda(bda::kKeyboardStatus, status & ~kLastWasE1);
+  if (byte == scan::kPausePrefix) {
+    SetBda(bda::kKeyboardStatus, status | kLastWasE1);
+    return;
+  }
+  if ((status & kLastWasE1) != 0) {
+    // E1h 1Dh 45h E1h 9Dh C5h: the Pause key, which this BIOS ignores. The prefix is kept in
+    // 0040:0096, as the prefix E0h is: the Ctrl code in its middle keeps it, the next code
+    // ends it. (So a filter that swallows the code after a prefix can drop the prefix too.)
+    if ((byte & 0x7F) != scan::kCtrl) SetBda(bda::kKeyboardStatus, status & ~kLastWasE1);
     return;
   }
   if (byte == scan::kExtendedPrefix) {
     SetBda(bda::kKeyboardStatus, status | kLastWasE0);
-    return;
-  }
-  if (byte == scan::kPausePrefix) {
-    SetBda(bda::kKeyboardStatus, status | kLastWasE1);
-    pause_bytes_ = 2;
     return;
   }
   const bool extended = (status & kLastWasE0) != 0;

@@ -27,7 +27,6 @@ class BiosKeyboardHandler {
   void SetBda(uint16_t offset, uint8_t value);
 
   Machine& machine_;
-  int pause_bytes_ = 0;  // bytes of the E1h Pause sequence still to come
 };
 
 }  // namespace quillbex::pc

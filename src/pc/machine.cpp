@@ -98,7 +98,7 @@ Machine::Machine(const MachineConfig& config, Terminal& terminal, Clock& clock,
 
   s.vectors[vec::kKeyboard] = [this] { state_->keyboard_handler(); };
   s.vectors[vec::kBreak] = [] {};
-  s.vectors[vec::kUserTimer] = [] {};
+  s.user_timer = [](uint64_t) {};
 
   dos_ = std::make_unique<DosKernel>(*this, clock, clock_store, std::move(dos_config));
 }
@@ -179,6 +179,10 @@ void Machine::SetVector(uint8_t number, InterruptHandler handler) {
   state_->vectors[number] = std::move(handler);
 }
 
+TimerHandler Machine::GetTimerVector() const { return state_->user_timer; }
+
+void Machine::SetTimerVector(TimerHandler handler) { state_->user_timer = std::move(handler); }
+
 CriticalErrorHandler Machine::GetCriticalErrorVector() const { return state_->critical_error; }
 
 void Machine::SetCriticalErrorVector(CriticalErrorHandler handler) {
@@ -216,24 +220,27 @@ void Machine::ServiceInterrupts(KeyDemand demand) {
   State& s = *state_;
   if (in_interrupt_ || !s.interrupts_enabled) return;
   const uint64_t due = TicksAt(clock_.Uptime());
-  while (s.ticks_delivered < due) {
-    ++s.ticks_delivered;
-    DeliverTick();
+  if (s.ticks_delivered < due) {
+    const uint64_t ticks = due - s.ticks_delivered;
+    s.ticks_delivered = due;
+    DeliverTicks(ticks);
   }
-  const bool asks = demand == KeyDemand::kKeyPress ||
-                    (demand == KeyDemand::kTypeAhead && TypeAhead(memory_).Empty());
-  for (const uint8_t byte : terminal_.TakeTypedBytes(asks)) DeliverScanByte(byte);
+  const TypeAhead type_ahead(memory_);
+  KeyIntake intake = type_ahead.Full() ? KeyIntake::kFull : KeyIntake::kRoom;
+  if (demand == KeyDemand::kKeyPress || (demand == KeyDemand::kTypeAhead && type_ahead.Empty())) {
+    intake = KeyIntake::kWanted;
+  }
+  for (const uint8_t byte : terminal_.TakeTypedBytes(intake)) DeliverScanByte(byte);
 }
 
-void Machine::DeliverTick() {
-  uint32_t count = memory_.ReadDword(bda::kSegment, bda::kTickCount) + 1;
-  if (count >= kTicksPerDay) {
-    count = 0;
-    memory_.Write(bda::kSegment, bda::kMidnightFlag, 1);
-  }
-  memory_.WriteDword(bda::kSegment, bda::kTickCount, count);
+void Machine::DeliverTicks(uint64_t ticks) {
+  // However long the halt, the count moves on at once: past midnight it starts again from 0
+  // and the midnight flag is set (once, as the BIOS does).
+  const uint64_t count = memory_.ReadDword(bda::kSegment, bda::kTickCount) + ticks;
+  if (count >= kTicksPerDay) memory_.Write(bda::kSegment, bda::kMidnightFlag, 1);
+  memory_.WriteDword(bda::kSegment, bda::kTickCount, static_cast<uint32_t>(count % kTicksPerDay));
   FlagScope scope(in_interrupt_);
-  if (const InterruptHandler handler = GetVector(vec::kUserTimer)) handler();
+  if (const TimerHandler handler = state_->user_timer) handler(ticks);
 }
 
 void Machine::DeliverScanByte(uint8_t byte) {
@@ -256,14 +263,11 @@ void Machine::BeginWait(WaitKind kind) {
   }
 }
 
-void Machine::Halt(WaitKind kind) {
+void Machine::Halt(WaitKind kind, uint64_t ticks) {
   BeginWait(kind);
-  // An idle program waits for nothing but a key: the terminal may sleep until one comes (or a
-  // minute passes), and the ticks that fell due meanwhile are delivered on waking.
-  constexpr Clock::Duration kIdleWait = std::chrono::seconds(60);
-  const Clock::Duration deadline =
-      kind == WaitKind::kIdle ? clock_.Uptime() + kIdleWait : TickTime(state_->ticks_delivered + 1);
-  terminal_.WaitUntil(deadline, kind);
+  const uint64_t wake_tick = state_->ticks_delivered + std::max<uint64_t>(ticks, 1);
+  const bool forever = ticks == kUntilKey || wake_tick < state_->ticks_delivered;
+  terminal_.WaitUntil(forever ? Terminal::kForever : TickTime(wake_tick), kind);
   ServiceInterrupts();
 }
 
@@ -273,7 +277,12 @@ void Machine::NoteActivity() {
 
 void Machine::Beep() { terminal_.Beep(); }
 
-void Machine::Refresh() { terminal_.Show(Snapshot()); }
+void Machine::Refresh() {
+  const uint64_t version = memory_.display_version();
+  if (state_->shown_display_version == version) return;
+  state_->shown_display_version = version;
+  terminal_.Show(Snapshot());
+}
 
 int Machine::ScreenRows() const { return state_->rows; }
 

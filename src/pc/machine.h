@@ -63,13 +63,15 @@ class InterruptsDisabled {
   bool enabled_before_;
   bool ended_ = false;
 };
+// The user timer (INT 1Ch), called after the timer ticks with their number: one after each
+// tick while the program runs, all that fell due together after a long halt.
+using TimerHandler = std::function<void(uint64_t ticks)>;
 using CriticalErrorHandler = std::function<CriticalAction(const CriticalError&)>;
 
 // Interrupt numbers the machine raises.
 namespace vec {
-inline constexpr uint8_t kKeyboard = 0x09;   // a scan code byte is at port 60h
-inline constexpr uint8_t kBreak = 0x1B;      // BIOS: Ctrl+Break seen
-inline constexpr uint8_t kUserTimer = 0x1C;  // after every timer tick
+inline constexpr uint8_t kKeyboard = 0x09;  // a scan code byte is at port 60h
+inline constexpr uint8_t kBreak = 0x1B;     // BIOS: Ctrl+Break seen
 }  // namespace vec
 
 // INT 10h: the services of the video BIOS that the system uses.
@@ -121,7 +123,7 @@ class KeyboardBios {
   // function translates enhanced keys (E0h in the low byte) as an 84-key BIOS would.
   uint16_t ReadKey(bool enhanced = false);
   // 01h/11h: the next key without taking it; nothing when the type-ahead is empty (the poll
-  // then yields until the next tick or key).
+  // then yields until the next tick or key; a poll loop that finds nothing sleeps until a key).
   std::optional<uint16_t> CheckKey(bool enhanced = false);
   uint8_t ShiftFlags();  // 02h: 0040:0017
 
@@ -158,6 +160,9 @@ class Machine {
   // so a hook can chain to it and later be taken out by setting it back.
   InterruptHandler GetVector(uint8_t number) const;
   void SetVector(uint8_t number, InterruptHandler handler);
+  // The user timer vector (1Ch), got and set the same way.
+  TimerHandler GetTimerVector() const;
+  void SetTimerVector(TimerHandler handler);
   CriticalErrorHandler GetCriticalErrorVector() const;
   void SetCriticalErrorVector(CriticalErrorHandler handler);
   // Raised by the DOS kernel; with no handler set the answer is Fail.
@@ -180,9 +185,13 @@ class Machine {
   // vector 09h, one byte at a time), telling the terminal whether the program wants a key.
   void ServiceInterrupts(KeyDemand demand = KeyDemand::kNone);
 
-  // The program has nothing to do until the next timer tick or key (HLT). Draws the screen;
-  // the first halt of a new wait tells the terminal that a wait of `kind` begins.
-  void Halt(WaitKind kind);
+  // The program has nothing to do until a key is typed or `ticks` more timer ticks have
+  // fallen due, whichever is first (HLT, with the timer set to wake it then); kUntilKey waits
+  // for a key alone. The process sleeps meanwhile, and the ticks that fell due are delivered
+  // on waking. Draws the screen first; the first halt of a new wait tells the terminal that a
+  // wait of `kind` begins.
+  static constexpr uint64_t kUntilKey = UINT64_MAX;
+  void Halt(WaitKind kind, uint64_t ticks = 1);
 
   // The program begins (or goes on) waiting for `kind` without halting yet: draws the screen,
   // and tells the terminal when this is a new wait. Halt calls it; so does a keyboard read or
@@ -192,7 +201,8 @@ class Machine {
   // Sounds the speaker for a short beep.
   void Beep();
 
-  // Shows video memory on the terminal now (after output).
+  // Shows video memory on the terminal (after output) when it or the cursor changed since it
+  // was last shown.
   void Refresh();
 
   // The display as it stands: active video segment, rows and cursor.
@@ -213,7 +223,7 @@ class Machine {
   friend class KeyboardBios;
   struct State;
 
-  void DeliverTick();
+  void DeliverTicks(uint64_t ticks);
   void DeliverScanByte(uint8_t byte);
   uint8_t ReadCrtStatus();
   // Sleeps (through the terminal) while the beam is well ahead of the clock.

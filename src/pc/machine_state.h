@@ -19,6 +19,7 @@ struct Machine::State {
   AdapterProfile profile;
   BiosKeyboardHandler keyboard_handler;
   std::map<uint8_t, InterruptHandler> vectors;
+  TimerHandler user_timer;
   CriticalErrorHandler critical_error;
 
   // Ports.
@@ -32,6 +33,9 @@ struct Machine::State {
 
   // Timer.
   uint64_t ticks_delivered = 0;  // ticks since the machine was switched on
+
+  // The display version (Memory::display_version) last shown on the terminal.
+  uint64_t shown_display_version = UINT64_MAX;
 
   // Waiting: a wait lasts from one halt to the next activity.
   bool waiting = false;

@@ -1,8 +1,15 @@
 #include "pc/memory.h"
 
+#include <cstdlib>
+#include <new>
+
 namespace quillbex::pc {
 
-Memory::Memory() : bytes_(kSize, 0) {}
+Memory::Memory() : bytes_(static_cast<uint8_t*>(std::calloc(kSize, 1))) {
+  if (bytes_ == nullptr) throw std::bad_alloc();
+}
+
+Memory::~Memory() { std::free(bytes_); }
 
 // A word at offset FFFFh takes its high byte from offset 0 of the same segment, as on an 8088.
 uint16_t Memory::ReadWord(uint16_t segment, uint16_t offset) const {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 namespace quillbex::pc {
 
@@ -12,6 +11,9 @@ class Memory {
   static constexpr uint32_t kSize = 0x100000;
 
   Memory();
+  ~Memory();
+  Memory(const Memory&) = delete;
+  Memory& operator=(const Memory&) = delete;
 
   // Linear address (segment * 16 + offset), wrapped at 1 MiB as on an 8088.
   static uint32_t Linear(uint16_t segment, uint16_t offset) {
@@ -20,7 +22,9 @@ class Memory {
 
   uint8_t Read(uint16_t segment, uint16_t offset) const { return bytes_[Linear(segment, offset)]; }
   void Write(uint16_t segment, uint16_t offset, uint8_t value) {
-    bytes_[Linear(segment, offset)] = value;
+    const uint32_t at = Linear(segment, offset);
+    bytes_[at] = value;
+    if (ShowsOnDisplay(at)) ++display_version_;
   }
   // Little-endian 16-bit access, low byte at offset.
   uint16_t ReadWord(uint16_t segment, uint16_t offset) const;
@@ -28,8 +32,19 @@ class Memory {
   uint32_t ReadDword(uint16_t segment, uint16_t offset) const;
   void WriteDword(uint16_t segment, uint16_t offset, uint32_t value);
 
+  // Counts the writes to what the display shows: text video memory and the BIOS data area's
+  // record of the mode, the cursor and the rows. The same count means the same picture.
+  uint64_t display_version() const { return display_version_; }
+
  private:
-  std::vector<uint8_t> bytes_;
+  static bool ShowsOnDisplay(uint32_t at) {
+    return (at >= 0xB0000 && at < 0xC0000) || (at >= 0x449 && at < 0x467) || at == 0x484;
+  }
+
+  // Zeroed pages come from the system as they are first touched: the machine starts without
+  // clearing a mebibyte.
+  uint8_t* bytes_;
+  uint64_t display_version_ = 0;
 };
 
 // Segments and BIOS data area offsets (segment 0040h) that the system and the BIOS use.
@@ -56,8 +71,9 @@ inline constexpr uint16_t kRowsMinusOne = 0x84;
 inline constexpr uint16_t kCharHeight = 0x85;  // word
 inline constexpr uint16_t kEgaInfo = 0x87;
 inline constexpr uint16_t kEgaSwitches = 0x88;
-inline constexpr uint16_t kKeyboardStatus =
-    0x96;  // bit 4: 101/102-key keyboard; bit 1: last code E0h
+// Bit 4: 101/102-key keyboard; bit 1: the last code was the prefix E0h; bit 0: the prefix E1h.
+inline constexpr uint16_t kKeyboardStatus = 0x96;
+inline constexpr uint8_t kLastCodePrefixBits = 0x03;
 inline constexpr uint16_t kLeds = 0x97;
 }  // namespace bda
 

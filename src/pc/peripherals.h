@@ -16,6 +16,14 @@ namespace quillbex::pc {
 // What the program is doing while it waits; a transcript names it.
 enum class WaitKind { kPause, kKey, kIdle };
 
+// How ready the machine's keyboard is for the next key when the terminal is asked for keys.
+enum class KeyIntake {
+  kFull,    // the type-ahead has no room: a key handed over now could be lost, so it waits
+  kRoom,    // the type-ahead has room, but the program is not asking for a key
+  kWanted,  // the program reads or polls the keyboard with its type-ahead empty, or waits for
+            // a key press whatever the type-ahead holds (a pause)
+};
+
 struct Cell {
   uint8_t character = ' ';
   uint8_t attribute = 0x07;
@@ -56,8 +64,6 @@ class ScriptExhausted : public std::runtime_error {
   ScriptExhausted() : std::runtime_error("key script used up") {}
 };
 
-// Time as the machine sees it. The real clock follows the host; the virtual clock of a
-// headless run moves only when the terminal waits.
 // Thrown by a real terminal's waits when the host asks the program to end (a hang-up or a TERM
 // signal): the run ends with exit status 128 + the signal, the terminal restored.
 class HostSignal : public std::runtime_error {
@@ -70,6 +76,8 @@ class HostSignal : public std::runtime_error {
   int signal_number_;
 };
 
+// Time as the machine sees it. The real clock follows the host; the virtual clock of a
+// headless run moves only when the terminal waits.
 class Clock {
  public:
   using Duration = std::chrono::milliseconds;
@@ -84,24 +92,26 @@ class Terminal {
  public:
   virtual ~Terminal() = default;
 
-  // Shows the frame. Called before every wait and after output; a real terminal sends only
-  // the cells that changed since the last call.
+  // Shows the frame. Called after output that changed the display and before every wait; a
+  // real terminal sends only the cells that changed, at the latest when the program waits.
   virtual void Show(const Frame& frame) = 0;
 
   // The program begins to wait (a pause, a wait for a key, an idle). `frame` is the screen at
   // that moment; a transcript writes it.
   virtual void BeginWait(const Frame& frame, WaitKind kind) = 0;
 
-  // The scan code bytes of the keys typed by now, as a PC keyboard sends them (make and break
-  // codes, E0h prefixes, modifiers around the key), without waiting. `wants_key` is true when
-  // the program reads or polls the keyboard and its type-ahead is empty: a scripted terminal
-  // types its next key only then (or when a timed key falls due).
-  virtual std::vector<uint8_t> TakeTypedBytes(bool wants_key) = 0;
+  // The scan code bytes of the next key typed by now, as a PC keyboard sends them (make and
+  // break codes, E0h prefixes, modifiers around the key), without waiting; nothing when no key
+  // is typed. A real terminal keeps its keys while `intake` is kFull, so that none is lost; a
+  // scripted terminal types an untimed key only when `intake` is kWanted.
+  virtual std::vector<uint8_t> TakeTypedBytes(KeyIntake intake) = 0;
 
-  // Waits until the clock's uptime reaches `deadline` or a key is typed, whichever is first.
-  // A scripted terminal moves its virtual clock instead and throws ScriptExhausted when
-  // `kind` is kKey or kIdle and nothing is left in the script.
+  // Waits until the clock's uptime reaches `deadline` or a key is typed, whichever is first;
+  // kForever waits for a key alone. A scripted terminal moves its virtual clock instead, at
+  // once to the next thing due, and throws ScriptExhausted when nothing is left in the script
+  // and `kind` is kKey or kIdle, or the wait is for ever.
   virtual void WaitUntil(Clock::Duration deadline, WaitKind kind) = 0;
+  static constexpr Clock::Duration kForever = Clock::Duration::max();
 
   virtual void Beep() = 0;
 

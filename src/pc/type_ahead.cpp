@@ -9,6 +9,8 @@ uint16_t TypeAhead::Next(uint16_t offset) {
 
 bool TypeAhead::Empty() const { return head() == tail(); }
 
+bool TypeAhead::Full() const { return Next(tail()) == head(); }
+
 bool TypeAhead::Push(uint16_t key) {
   const uint16_t at = tail();
   const uint16_t next = Next(at);

@@ -15,6 +15,7 @@ class TypeAhead {
   explicit TypeAhead(Memory& memory) : memory_(memory) {}
 
   bool Empty() const;
+  bool Full() const;  // no room for one more key
   // Appends a key word; false (nothing stored) when the buffer is full.
   bool Push(uint16_t key);
   std::optional<uint16_t> Peek() const;

@@ -26,7 +26,7 @@ pc::Cell ConsoleRig::CellAt(int row, int column) {
   return frame.At(row - 1, column - 1);
 }
 
-std::vector<uint8_t> ByteTerminal::TakeTypedBytes(bool) {
+std::vector<uint8_t> ByteTerminal::TakeTypedBytes(pc::KeyIntake) {
   std::vector<uint8_t> bytes(queue_.begin(), queue_.end());
   queue_.clear();
   return bytes;
@@ -36,10 +36,11 @@ void ByteTerminal::WaitUntil(pc::Clock::Duration deadline, pc::WaitKind kind) {
   // A wait that nothing can end would never return: end the test run instead.
   constexpr int kHopeless = 100000;
   idle_waits_ = queue_.empty() ? idle_waits_ + 1 : 0;
-  if (queue_.empty() && (kind != pc::WaitKind::kPause || idle_waits_ > kHopeless)) {
+  if (queue_.empty() &&
+      (kind != pc::WaitKind::kPause || idle_waits_ > kHopeless || deadline == kForever)) {
     throw pc::ScriptExhausted();
   }
-  clock_.AdvanceTo(deadline);
+  if (deadline != kForever) clock_.AdvanceTo(deadline);
 }
 
 RawKeyboardRig::RawKeyboardRig(pc::MachineConfig config) {

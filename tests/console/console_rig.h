@@ -47,7 +47,7 @@ class ByteTerminal : public pc::Terminal {
 
   void Show(const pc::Frame& frame) override { cursor_large_shown_.push_back(frame.cursor_large); }
   void BeginWait(const pc::Frame&, pc::WaitKind) override {}
-  std::vector<uint8_t> TakeTypedBytes(bool) override;
+  std::vector<uint8_t> TakeTypedBytes(pc::KeyIntake) override;
   void WaitUntil(pc::Clock::Duration deadline, pc::WaitKind kind) override;
   void Beep() override { ++beeps_; }
   void Finish(const pc::Frame&) override {}

@@ -76,9 +76,8 @@ TEST(VideoPrintTest, TicksWaitUntilTheLastAttributeIsStored) {
   ScreenRig rig(quillbex::testing::WithAdapter(pc::AdapterKind::kCga));
   pc::Machine& machine = rig.machine();
   std::vector<uint8_t> last_cell_at_tick;
-  machine.SetVector(pc::vec::kUserTimer, [&] {
-    last_cell_at_tick.push_back(machine.memory().Read(0xB800, 2 * 799 + 1));
-  });
+  machine.SetTimerVector(
+      [&](uint64_t) { last_cell_at_tick.push_back(machine.memory().Read(0xB800, 2 * 799 + 1)); });
   // 800 characters on the colour adapter: about 100 ms, so ticks fall due meanwhile.
   VideoPrint(machine, Text::Repeat(800, 'x'), 1, 1, 0x1F);
   // Delivered once interrupts are enabled again after the last byte.

@@ -283,6 +283,40 @@ TEST(FilterPause, WhilePausedAReleaseOfATrappedKeyMatchesItsSlot) {
   EXPECT_TRUE(rig.bios_bytes().empty());
 }
 
+TEST(FilterPause, APrefixWhoseKeyIsSwallowedLeavesTheBiosNoHalfKey) {
+  // Ctrl+Break on a 101-key keyboard during the pause: Ctrl, E0h 46h, E0h C6h, Ctrl released.
+  // Both prefixed codes are swallowed (slot 15); the prefixes must not pair with the Ctrl
+  // release, which would then count as the right Ctrl's and leave Ctrl held.
+  RawKeyboardRig rig(Keyboard(k101));
+  TrapBreakKeys(rig.console(), [] {});
+  rig.SetFlags(0x04);
+  rig.Feed({0x45});
+  rig.SetFlags(0x00);
+  rig.terminal().Type({0x1D, 0xE0, 0x46, 0xE0, 0xC6, 0x9D, 0x1E, 0x9E});
+  rig.console().ServePending();
+  EXPECT_FALSE(rig.console().filter().paused());
+  EXPECT_EQ(rig.Flags() & 0x04, 0);  // Ctrl released
+  EXPECT_EQ(rig.machine().memory().Read(pc::bda::kSegment, pc::bda::kKeyboardStatus) & 0x03, 0);
+  // The Pause key's own sequence while paused leaves nothing half done either.
+  rig.SetFlags(0x04);
+  rig.Feed({0x45});
+  rig.SetFlags(0x00);
+  rig.terminal().Type({0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5, 0x1E, 0x9E});
+  rig.console().ServePending();
+  EXPECT_EQ(rig.machine().memory().Read(pc::bda::kSegment, pc::bda::kKeyboardStatus) & 0x03, 0);
+  rig.Feed({0x32, 0xB2});
+  EXPECT_EQ(rig.TypeAhead(), (std::vector<uint16_t>{0x326D}));  // m, not Enter or Ctrl+M
+}
+
+TEST(PauseKey, CtrlBreakDuringThePauseLeavesTheNextLettersAsTyped) {
+  ConsoleRig rig("ab<Ctrl-NumLock>c<Enter><Ctrl-Break>xSMITH<Enter>");
+  TrapBreakKeys(rig.console(), [] {});
+  EXPECT_EQ(rig.console().ReadLine("").Bytes(), "abc");
+  rig.console().PrintText("", true);  // the pause: Ctrl+Break goes by, x ends it
+  EXPECT_FALSE(rig.console().filter().paused());
+  EXPECT_EQ(rig.console().ReadLine("").Bytes(), "SMITH");
+}
+
 // --- Break keys typed at a prompt (key scripts) ---------------------------------------------
 
 struct PromptCase {

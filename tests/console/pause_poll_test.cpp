@@ -94,13 +94,16 @@ TEST(PollKeyTest, GivesOneOrTwoBytesAndTakesTheKey) {
   EXPECT_EQ(rig.console().PollKey().Bytes(), std::string("\0\x74", 2));
 }
 
-TEST(PollKeyTest, GivesTheEmptyTextUntilAKeyComes) {
-  ConsoleRig rig("<wait 1>k");
+TEST(PollKeyTest, GivesTheEmptyTextUntilAKeyComesAndAPollingLoopSleeps) {
+  ConsoleRig rig("<wait 100>k");
   int polls = 0;
   Text key;
   while ((key = rig.console().PollKey()).Empty()) ++polls;
   EXPECT_EQ(key.Bytes(), "k");
-  EXPECT_GE(polls, 10);  // one poll a tick for about a second
+  // The first empty poll yields a tick; the loop then sleeps until the key, not a poll a tick.
+  EXPECT_GE(polls, 1);
+  EXPECT_LE(polls, 3);
+  EXPECT_GE(rig.test_machine().clock().Uptime(), std::chrono::seconds(100));
 }
 
 }  // namespace

@@ -131,5 +131,96 @@ TEST(RealTerminal, TheGrowingWindowSendsOnlyWhatChanged) {
   EXPECT_LE(sent.size(), 8192u);
 }
 
+// Starts `pane_command` in an 80x25 pane and waits for the first-name prompt; with
+// `record_to`, what the pane is sent goes into that file as well.
+void StartAtThePrompt(const TmuxServer& tmux, const std::string& pane_command,
+                      const std::string& record_to = "") {
+  ASSERT_EQ(
+      RunShell(tmux.Tmux("new-session -d -x 80 -y 25 -s main " + Quote(pane_command))).exit_status,
+      0);
+  if (!record_to.empty()) {
+    ASSERT_EQ(RunShell(tmux.Tmux("pipe-pane -o -t main " + Quote("cat > " + Quote(record_to))))
+                  .exit_status,
+              0);
+  }
+  std::string screen;
+  ASSERT_TRUE(Eventually([&] {
+    screen = tmux.Capture();
+    return screen.find("First Name ( 15  char. max.)") != std::string::npos;
+  })) << screen;
+}
+
+TEST(RealTerminal, PastedTextArrivesWholeAtAPrompt) {
+  if (RunShell("command -v tmux").exit_status != 0) GTEST_SKIP() << "tmux is not installed";
+  Sandbox box;
+  TmuxServer tmux;
+  StartAtThePrompt(tmux, box.Command("/q") + "; sleep 60");
+  // Far more than the 15 keys the type-ahead holds, all at once: none may be lost.
+  const std::string pasted = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn";
+  RunShell(tmux.Tmux("send-keys -t main -l " + Quote(pasted)));
+  std::string screen;
+  EXPECT_TRUE(Eventually([&] {
+    screen = tmux.Capture();
+    return Row(screen, 1) == "First Name ( 15  char. max.) " + pasted;
+  })) << screen;
+}
+
+TEST(RealTerminal, TheFirstScreenUnderTmuxClearsItsBlanksRatherThanWritingThem) {
+  if (RunShell("command -v tmux").exit_status != 0) GTEST_SKIP() << "tmux is not installed";
+  Sandbox box;
+  TmuxServer tmux;
+  const std::string sent = (box.home().path() / "sent.bin").string();
+  // Two whole screens of coloured blanks (the notice, then the prompt on brown) come before the
+  // prompt; written blank by blank they alone would take 4,000 bytes.
+  // (The pane's shell sleeps first, so that the recording starts before the program writes.)
+  StartAtThePrompt(
+      tmux, "sleep 0.5; export TERM=tmux-256color; " + box.Command("/q") + "; sleep 60", sent);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const size_t bytes = box.home().ReadFile("sent.bin").size();
+  EXPECT_GT(bytes, 100u);
+  EXPECT_LT(bytes, 1536u);
+}
+
+TEST(RealTerminal, ATerminalThatCannotShowTheScreenIsRefused) {
+  if (RunShell("command -v tmux").exit_status != 0) GTEST_SKIP() << "tmux is not installed";
+  Sandbox box;
+  TmuxServer tmux;
+  const std::string err_file = (box.home().path() / "err.txt").string();
+  const std::string exit_file = (box.home().path() / "exit.txt").string();
+  const std::string pane_command = "export TERM=dumb; " + box.Command("/q") + " 2> " +
+                                   Quote(err_file) + "; echo EXIT=$? > " + Quote(exit_file) +
+                                   "; sleep 60";
+  ASSERT_EQ(
+      RunShell(tmux.Tmux("new-session -d -x 80 -y 25 -s main " + Quote(pane_command))).exit_status,
+      0);
+  ASSERT_TRUE(Eventually([&] { return box.home().ReadFile("exit.txt").size() > 0; }));
+  EXPECT_EQ(box.home().ReadFile("exit.txt"), "EXIT=2\n");
+  EXPECT_THAT(box.home().ReadFile("err.txt"),
+              HasSubstr("the terminal (TERM=dumb) cannot show the screen"));
+}
+
+TEST(RealTerminal, WithoutAnAlternateScreenNoNameIsLeftOnTheScreen) {
+  if (RunShell("command -v tmux").exit_status != 0) GTEST_SKIP() << "tmux is not installed";
+  // The Linux console's description has no alternate screen: the screen is cleared at the
+  // end, unless /N asks for its last picture to stay.
+  for (const bool keep : {false, true}) {
+    SCOPED_TRACE(keep ? "/n" : "");
+    Sandbox box;
+    TmuxServer tmux;
+    const std::string exit_file = (box.home().path() / "exit.txt").string();
+    StartAtThePrompt(tmux, "export TERM=linux; " + box.Command(keep ? "/q /n" : "/q") +
+                               "; echo EXIT=$? > " + Quote(exit_file) + "; sleep 60");
+    RunShell(tmux.Tmux("send-keys -t main John"));
+    ASSERT_TRUE(Eventually([&] { return tmux.Capture().find("John") != std::string::npos; }));
+    const pid_t program = ProgramPid(tmux);
+    ASSERT_GT(program, 0);
+    ASSERT_EQ(kill(program, SIGTERM), 0);
+    ASSERT_TRUE(Eventually([&] { return box.home().ReadFile("exit.txt").size() > 0; }));
+    const std::string screen = tmux.Capture();
+    EXPECT_EQ(screen.find("First Name ( 15  char. max.) John") != std::string::npos, keep)
+        << screen;
+  }
+}
+
 }  // namespace
 }  // namespace quillbex::e2e

@@ -43,6 +43,12 @@ TEST(KeyScript, WaitsAttachToTheNextKeyAndLineEndsAreIgnored) {
   EXPECT_EQ(items[1].name, "b");
   EXPECT_TRUE(items[2].bytes.empty());  // a trailing wait types nothing
   EXPECT_EQ(items[2].wait_seconds, 3);
+  // From no time at all to a year.
+  const std::vector<ScriptItem> bounds =
+      ParseKeyScript("<wait 0>a<wait 31536000>b", pc::KeyboardKind::k101);
+  ASSERT_EQ(bounds.size(), 2u);
+  EXPECT_EQ(bounds[0].wait_seconds, 0);
+  EXPECT_EQ(bounds[1].wait_seconds, 31536000);
 }
 
 TEST(KeyScript, ErrorsNameTheOffendingToken) {
@@ -50,8 +56,19 @@ TEST(KeyScript, ErrorsNameTheOffendingToken) {
     const char* script;
     const char* message_part;
   } cases[] = {
-      {"ab<Foo>", "<Foo>"},    {"<wait x>", "<wait x>"},     {"<wait -1>", "<wait -1>"},
-      {"abc<Enter", "byte 4"}, {"\xC3\xA9", "no key types"}, {"<F13>", "<F13>"},
+      {"ab<Foo>", "line 1: unknown key <Foo>"},
+      {"<wait x>", "<wait x>"},
+      {"<wait -1>", "<wait -1>"},
+      {"a\nb\r\nabc<Enter", "line 3: unclosed '<'"},
+      {"\xC3\xA9", "no key types"},
+      {"<F13>", "<F13>"},
+      // A wait is a finite number of seconds from 0 to one year.
+      {"a\n<wait inf>", "line 2: bad wait <wait inf>"},
+      {"<wait nan>", "<wait nan>"},
+      {"<wait 1e400>", "<wait 1e400>"},
+      {"<wait 1e3>", "<wait 1e3>"},
+      {"<wait 31536000.5>", "from 0 to 31536000"},
+      {"<wait >", "<wait >"},
   };
   for (const auto& c : cases) {
     try {

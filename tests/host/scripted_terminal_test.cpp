@@ -27,10 +27,10 @@ class ScriptedTerminalTest : public ::testing::Test {
 
 TEST_F(ScriptedTerminalTest, UntimedKeysComeOneAtATimeWhenTheProgramWantsOne) {
   Load("ab");
-  EXPECT_TRUE(terminal_->TakeTypedBytes(false).empty());
-  EXPECT_EQ(terminal_->TakeTypedBytes(true), kA);
-  EXPECT_EQ(terminal_->TakeTypedBytes(true), kB);
-  EXPECT_TRUE(terminal_->TakeTypedBytes(true).empty());
+  EXPECT_TRUE(terminal_->TakeTypedBytes(pc::KeyIntake::kRoom).empty());
+  EXPECT_EQ(terminal_->TakeTypedBytes(pc::KeyIntake::kWanted), kA);
+  EXPECT_EQ(terminal_->TakeTypedBytes(pc::KeyIntake::kWanted), kB);
+  EXPECT_TRUE(terminal_->TakeTypedBytes(pc::KeyIntake::kWanted).empty());
   EXPECT_TRUE(terminal_->script_used_up());
 }
 
@@ -38,20 +38,20 @@ TEST_F(ScriptedTerminalTest, TimedKeyFallsDueAfterItsWaitWhateverTheProgramDoes)
   Load("a<wait 2>b");
   terminal_->WaitUntil(milliseconds(3000), pc::WaitKind::kPause);  // nothing timed yet
   EXPECT_EQ(clock_.Uptime(), milliseconds(3000));
-  EXPECT_EQ(terminal_->TakeTypedBytes(true), kA);  // typed at 3 s
-  EXPECT_TRUE(terminal_->TakeTypedBytes(true).empty());
+  EXPECT_EQ(terminal_->TakeTypedBytes(pc::KeyIntake::kWanted), kA);  // typed at 3 s
+  EXPECT_TRUE(terminal_->TakeTypedBytes(pc::KeyIntake::kWanted).empty());
   // The wait counts from the previous key: the pause ends early, at 5 s.
   terminal_->WaitUntil(milliseconds(60000), pc::WaitKind::kPause);
   EXPECT_EQ(clock_.Uptime(), milliseconds(5000));
-  EXPECT_EQ(terminal_->TakeTypedBytes(false), kB);
+  EXPECT_EQ(terminal_->TakeTypedBytes(pc::KeyIntake::kRoom), kB);
 }
 
 TEST_F(ScriptedTerminalTest, WaitingForAKeyWithNothingLeftEndsTheScript) {
   Load("a<wait 1>");
-  EXPECT_EQ(terminal_->TakeTypedBytes(true), kA);
+  EXPECT_EQ(terminal_->TakeTypedBytes(pc::KeyIntake::kWanted), kA);
   terminal_->WaitUntil(milliseconds(10000), pc::WaitKind::kKey);
   EXPECT_EQ(clock_.Uptime(), milliseconds(1000));
-  EXPECT_TRUE(terminal_->TakeTypedBytes(true).empty());  // the bare wait passes
+  EXPECT_TRUE(terminal_->TakeTypedBytes(pc::KeyIntake::kWanted).empty());  // the bare wait passes
   EXPECT_TRUE(terminal_->script_used_up());
   terminal_->WaitUntil(milliseconds(4000), pc::WaitKind::kPause);  // a pause still passes
   EXPECT_EQ(clock_.Uptime(), milliseconds(4000));
@@ -62,7 +62,7 @@ TEST_F(ScriptedTerminalTest, WaitingForAKeyWithNothingLeftEndsTheScript) {
 TEST_F(ScriptedTerminalTest, AnIdleProgramGetsTheNextUntimedKeyTyped) {
   Load("a");
   terminal_->WaitUntil(milliseconds(55), pc::WaitKind::kIdle);
-  EXPECT_EQ(terminal_->TakeTypedBytes(false), kA);
+  EXPECT_EQ(terminal_->TakeTypedBytes(pc::KeyIntake::kRoom), kA);
 }
 
 TEST_F(ScriptedTerminalTest, TranscriptHasAnEntryPerWaitAndOneAtTheEnd) {

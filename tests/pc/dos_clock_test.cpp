@@ -173,7 +173,7 @@ TEST(DosProcess, EnvironmentTailAndBreakCheck) {
 TEST(DosProcess, ServicesLetDueInterruptsRunFirst) {
   DosMachine dm;
   int ticks = 0;
-  dm.machine().SetVector(vec::kUserTimer, [&ticks] { ++ticks; });
+  dm.machine().SetTimerVector([&ticks](uint64_t n) { ticks += static_cast<int>(n); });
   dm.clock().AdvanceTo(1s);
   dm.dos().GetDate();
   EXPECT_GE(ticks, 17);

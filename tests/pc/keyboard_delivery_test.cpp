@@ -123,8 +123,8 @@ TEST(KeyboardDeliveryTest, HandlersDoNotNest) {
     --depth;
   });
   int ticks = 0;
-  m.machine().SetVector(pc::vec::kUserTimer, [&] {
-    ++ticks;
+  m.machine().SetTimerVector([&](uint64_t n) {
+    ticks += static_cast<int>(n);
     EXPECT_EQ(depth, 0);
   });
   m.Type(TypedBytes("a"));

@@ -70,7 +70,7 @@ TEST(PortsTest, TicksWaitWhileInterruptsAreDisabled) {
   RawMachine m;
   pc::Machine& machine = m.machine();
   int ticks = 0;
-  machine.SetVector(pc::vec::kUserTimer, [&ticks] { ++ticks; });
+  machine.SetTimerVector([&ticks](uint64_t n) { ticks += static_cast<int>(n); });
   {
     pc::InterruptsDisabled cli(machine);
     // About 110 ms of retrace waits: two ticks fall due, none is delivered.
@@ -81,9 +81,7 @@ TEST(PortsTest, TicksWaitWhileInterruptsAreDisabled) {
     EXPECT_GE(ticks, 1);
   }
   EXPECT_TRUE(machine.interrupts_enabled());
-  {
-    pc::InterruptsDisabled left_by_an_exception(machine);
-  }
+  { pc::InterruptsDisabled left_by_an_exception(machine); }
   EXPECT_TRUE(machine.interrupts_enabled());
 }
 

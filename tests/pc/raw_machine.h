@@ -42,8 +42,10 @@ class RawTerminal : public pc::Terminal {
     waits.push_back(kind);
     last_frame = frame;
   }
-  std::vector<uint8_t> TakeTypedBytes(bool wants_key) override {
-    if (wants_key) ++key_requests;
+  // Hands over whatever it was given, room or not: the type-ahead can overflow as on the
+  // hardware.
+  std::vector<uint8_t> TakeTypedBytes(pc::KeyIntake intake) override {
+    if (intake == pc::KeyIntake::kWanted) ++key_requests;
     while (!timed_.empty() && timed_.front().first <= clock_.Uptime()) {
       Type(timed_.front().second);
       timed_.pop_front();
@@ -52,12 +54,13 @@ class RawTerminal : public pc::Terminal {
   }
   void WaitUntil(pc::Clock::Duration deadline, pc::WaitKind kind) override {
     if (!timed_.empty()) deadline = std::min(deadline, timed_.front().first);
-    if (kind == pc::WaitKind::kKey && pending_.empty() && timed_.empty()) {
-      if (++hopeless_key_waits > 10000) throw pc::ScriptExhausted();
+    if ((kind == pc::WaitKind::kKey || deadline == kForever) && pending_.empty() &&
+        timed_.empty()) {
+      if (++hopeless_key_waits > 10000 || deadline == kForever) throw pc::ScriptExhausted();
     } else {
       hopeless_key_waits = 0;
     }
-    clock_.AdvanceTo(deadline);
+    if (deadline != kForever) clock_.AdvanceTo(deadline);
   }
   void Beep() override { ++beeps; }
   void Finish(const pc::Frame& frame) override { last_frame = frame; }

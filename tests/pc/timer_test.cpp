@@ -17,8 +17,8 @@ uint32_t TickCount(RawMachine& m) {
 TEST(TimerTest, TicksAboutEighteenPointTwoTimesASecondAndCallsTheUserTimerEachTick) {
   RawMachine m;
   int user_ticks = 0;
-  m.machine().SetVector(pc::vec::kUserTimer, [&] {
-    ++user_ticks;
+  m.machine().SetTimerVector([&](uint64_t ticks) {
+    user_ticks += static_cast<int>(ticks);
     EXPECT_TRUE(m.machine().in_interrupt());
   });
   const uint32_t start = TickCount(m);
@@ -40,11 +40,11 @@ TEST(TimerTest, HookChainsToTheHandlerItReplaced) {
   RawMachine m;
   int first = 0;
   int second = 0;
-  m.machine().SetVector(pc::vec::kUserTimer, [&] { ++first; });
-  const pc::InterruptHandler previous = m.machine().GetVector(pc::vec::kUserTimer);
-  m.machine().SetVector(pc::vec::kUserTimer, [&, previous] {
-    ++second;
-    previous();
+  m.machine().SetTimerVector([&](uint64_t ticks) { first += static_cast<int>(ticks); });
+  const pc::TimerHandler previous = m.machine().GetTimerVector();
+  m.machine().SetTimerVector([&, previous](uint64_t ticks) {
+    second += static_cast<int>(ticks);
+    previous(ticks);
   });
   m.clock().AdvanceTo(milliseconds(1000));
   m.machine().ServiceInterrupts();
@@ -67,9 +67,9 @@ TEST(TimerTest, TickCountRollsOverAtMidnight) {
 TEST(TimerTest, EachHaltLastsUntilTheNextTick) {
   RawMachine m;
   int ticks = 0;
-  m.machine().SetVector(pc::vec::kUserTimer, [&] { ++ticks; });
+  m.machine().SetTimerVector([&](uint64_t n) { ticks += static_cast<int>(n); });
   for (int i = 1; i <= 91; ++i) {
-    m.machine().Halt(pc::WaitKind::kPause);
+    m.machine().Halt(pc::WaitKind::kPause, 1);
     ASSERT_EQ(ticks, i);
   }
   // Tick 91 falls due at 4998.2 ms.

@@ -12,24 +12,62 @@ namespace {
 using pc::WaitKind;
 using std::chrono::milliseconds;
 
-TEST(WaitsTest, PollingLoopIsOneWaitAndLetsTimePass) {
+TEST(WaitsTest, PollingLoopIsOneWaitAndSleepsUntilAKey) {
   RawMachine m;
-  for (int i = 0; i < 50; ++i) EXPECT_FALSE(m.machine().keyboard().CheckKey().has_value());
+  m.terminal().TypeAt(milliseconds(3000), TypedBytes("q"));
+  int polls = 0;
+  while (!m.machine().keyboard().CheckKey()) ++polls;
   EXPECT_EQ(m.terminal().waits, std::vector<WaitKind>{WaitKind::kKey});
-  EXPECT_EQ(m.clock().Uptime(), milliseconds(2747));  // 50 ticks
-  EXPECT_GE(m.terminal().shows, 50);                  // every halt draws the screen
+  // The first empty poll yields one tick; the next sleeps until the key.
+  EXPECT_EQ(polls, 2);
+  EXPECT_EQ(m.clock().Uptime(), milliseconds(3000));
+  // Nothing changed on the display: it was drawn once, not once a halt.
+  EXPECT_EQ(m.terminal().shows, 1);
+}
+
+TEST(WaitsTest, AHaltSleepsForTheTicksAskedAndDeliversThemOnWaking) {
+  RawMachine m;
+  uint64_t ticks = 0;
+  int calls = 0;
+  m.machine().SetTimerVector([&](uint64_t n) {
+    ticks += n;
+    ++calls;
+  });
+  m.machine().Halt(WaitKind::kPause, 182);  // ten seconds
+  EXPECT_EQ(ticks, 182u);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(m.clock().Uptime(), milliseconds(9997));
+  // A key typed meanwhile ends the halt early.
+  m.terminal().TypeAt(milliseconds(12'000), TypedBytes("k"));
+  m.machine().Halt(WaitKind::kPause, 182);
+  EXPECT_EQ(m.clock().Uptime(), milliseconds(12'000));
+  EXPECT_EQ(ticks, 218u);
+}
+
+TEST(WaitsTest, AYearLongHaltCostsOneWakeUp) {
+  RawMachine m;
+  const uint32_t start = m.machine().memory().ReadDword(pc::bda::kSegment, pc::bda::kTickCount);
+  uint64_t ticks = 0;
+  m.machine().SetTimerVector([&](uint64_t n) { ticks += n; });
+  m.terminal().TypeAt(std::chrono::hours(24 * 365), TypedBytes("k"));
+  EXPECT_EQ(m.machine().keyboard().ReadKey() & 0xFF, 'k');
+  EXPECT_EQ(ticks, 574'160'576u);  // 365 days of 18.2065 ticks a second
+  // The count went round midnight and goes on from where the time of day is.
+  EXPECT_EQ(m.Bda(pc::bda::kMidnightFlag), 1);
+  EXPECT_EQ(m.machine().memory().ReadDword(pc::bda::kSegment, pc::bda::kTickCount),
+            static_cast<uint32_t>((start + ticks) % 0x1800B0));
 }
 
 TEST(WaitsTest, ActivityOrAnotherKindBeginsANewWait) {
   RawMachine m;
   pc::Machine& machine = m.machine();
-  machine.Halt(WaitKind::kPause);
-  machine.Halt(WaitKind::kPause);
+  machine.Halt(WaitKind::kPause, 1);
+  machine.Halt(WaitKind::kPause, 1);
   machine.video().TeletypeOutput('x');
-  machine.Halt(WaitKind::kPause);
-  machine.Halt(WaitKind::kIdle);
+  machine.Halt(WaitKind::kPause, 1);
+  machine.Halt(WaitKind::kIdle, 1);
   machine.NoteActivity();
-  machine.Halt(WaitKind::kIdle);
+  machine.Halt(WaitKind::kIdle, 1);
   EXPECT_EQ(m.terminal().waits, (std::vector<WaitKind>{WaitKind::kPause, WaitKind::kPause,
                                                        WaitKind::kIdle, WaitKind::kIdle}));
   EXPECT_EQ(m.terminal().last_frame->At(0, 0).character, 'x');
@@ -38,11 +76,11 @@ TEST(WaitsTest, ActivityOrAnotherKindBeginsANewWait) {
 TEST(WaitsTest, ServicesCalledByHandlersAreNotActivity) {
   RawMachine m;
   pc::Machine& machine = m.machine();
-  machine.SetVector(pc::vec::kUserTimer, [&] {
+  machine.SetTimerVector([&](uint64_t) {
     machine.video().SetCursorPosition(1, 1);
     machine.Out(0x61, 0x4C);
   });
-  for (int i = 0; i < 5; ++i) machine.Halt(WaitKind::kPause);
+  for (int i = 0; i < 5; ++i) machine.Halt(WaitKind::kPause, 1);
   EXPECT_EQ(m.terminal().waits.size(), 1u);
 }
 
@@ -85,6 +123,15 @@ TEST(WaitsTest, ScriptedPollingEndsWhenTheScriptIsUsedUp) {
 }
 
 }  // namespace
+TEST(WaitsTest, AScriptedYearLongWaitJumpsTheVirtualClock) {
+  TestMachineOptions options;
+  options.keys = "<wait 31536000>k";
+  TestMachine t(options);
+  EXPECT_EQ(t.machine().keyboard().ReadKey() & 0xFF, 'k');
+  EXPECT_EQ(t.clock().Uptime(), std::chrono::hours(24 * 365));
+  EXPECT_EQ(t.machine().dos().Now().year, 2027);
+}
+
 TEST(WaitsTest, AKeyTypedAtOnceStillFollowsTheBeginningOfAWait) {
   // A scripted person types when the program asks: the transcript shows the screen at each
   // read, though no time passes.

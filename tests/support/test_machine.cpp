@@ -71,8 +71,8 @@ class TestMachine::ObservingTerminal : public host::ScriptedTerminal {
     shown_ = frame;
     host::ScriptedTerminal::Show(frame);
   }
-  std::vector<uint8_t> TakeTypedBytes(bool wants_key) override {
-    std::vector<uint8_t> bytes = host::ScriptedTerminal::TakeTypedBytes(wants_key);
+  std::vector<uint8_t> TakeTypedBytes(pc::KeyIntake intake) override {
+    std::vector<uint8_t> bytes = host::ScriptedTerminal::TakeTypedBytes(intake);
     if (!bytes.empty()) keyed_ = keyed_since_title_ = true;
     return bytes;
   }

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Bytes the recorder sends to a terminal (tmux pipe-pane records them): the first screen (the
+# title window, drawn as it grows), everything up to the first-name prompt (with /q), and each
+# echoed key and Backspace at that prompt, under three TERM values. The peer of a key is a plain curses program making the same change with one refresh.
+source "$(dirname "$0")/common.sh"
+runs=$(bench_runs 3 5)
+peer=$work/curses_refresh_peer
+c++ -O2 -o "$peer" "$root/bench/figures/curses_refresh_peer.cpp" -lncursesw
+
+# record TERM COMMAND...: bytes before the prompt, then per key and per Backspace (medians of
+# ten keys and five Backspaces), as "FIRST KEY BACKSPACE".
+record() {
+  local term=$1 out=$work/out.bin
+  shift
+  rm -f "$out"
+  new_server
+  tmx new-session -d -x 80 -y 25 -s main "sleep 0.3; TERM=$term LANG=C.UTF-8 exec $*"
+  tmx pipe-pane -o -t main "cat > $out"
+  wait_for "First Name"
+  sleep 0.3
+  local first before after keys=() backs=()
+  first=$(wc -c <"$out")
+  for k in a b c d e f g h i j; do
+    before=$(wc -c <"$out"); tmx send-keys -t main "$k"; sleep 0.15
+    after=$(wc -c <"$out"); keys+=($((after - before)))
+  done
+  for _ in 1 2 3 4 5; do
+    before=$(wc -c <"$out"); tmx send-keys -t main BSpace; sleep 0.15
+    after=$(wc -c <"$out"); backs+=($((after - before)))
+  done
+  new_server
+  echo "$first $(printf '%s\n' "${keys[@]}" | quartiles | cut -d' ' -f1)" \
+    "$(printf '%s\n' "${backs[@]}" | quartiles | cut -d' ' -f1)"
+}
+
+# title TERM: bytes until the title window stands complete.
+title() {
+  local out=$work/title.bin
+  rm -f "$out"
+  new_server
+  tmx new-session -d -x 80 -y 25 -s main "sleep 0.3; TERM=$1 LANG=C.UTF-8 exec $bin"
+  tmx pipe-pane -o -t main "cat > $out"
+  wait_for "Copyright Quillbex Team."
+  sleep 0.3
+  wc -c <"$out"
+  new_server
+}
+
+for term in xterm-256color tmux-256color linux; do
+  : >"$work/titles"; : >"$work/firsts"; : >"$work/keys"; : >"$work/backs"
+  for _ in $(seq "$runs"); do
+    echo "$(title "$term") 1536" >>"$work/titles"
+    read -r first key back < <(record "$term" "$bin" /q)
+    read -r _ peer_key peer_back < <(record "$term" "$peer")
+    echo "$first 1536" >>"$work/firsts"
+    echo "$key $peer_key" >>"$work/keys"
+    echo "$back $peer_back" >>"$work/backs"
+  done
+  figure "first screen (title window), TERM=$term" bytes bound 1.00 "$work/titles"
+  figure "screens up to the name prompt (/q), TERM=$term" bytes bound 1.00 "$work/firsts"
+  figure "echoed key, TERM=$term" bytes one-curses-refresh 1.00 "$work/keys"
+  figure "Backspace, TERM=$term" bytes one-curses-refresh 1.00 "$work/backs"
+done

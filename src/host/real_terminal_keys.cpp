@@ -1,0 +1,98 @@
+// The real terminal's keys: what curses reads from the terminal becomes the scan codes of a PC
+// keyboard, kept until the machine's type-ahead has room for them.
+
+#define NCURSES_NOMACROS
+#include <curses.h>
+
+#include <chrono>
+
+#include "host/key_translation.h"
+#include "host/real_terminal.h"
+
+namespace quillbex::host {
+namespace {
+
+// How often the terminal is read while the program works without waiting: often enough that
+// typing feels immediate, rarely enough that the work makes no system call per service.
+constexpr pc::Clock::Duration kKeyReadInterval = std::chrono::milliseconds(10);
+
+}  // namespace
+
+void RealTerminal::Push(const pc::Keystroke& key) { pending_.push_back(pc::ScanBytes(key)); }
+
+void RealTerminal::HandleCharacter(char32_t character) {
+  if (auto key = TranslateCharacter(character, keyboard_)) Push(*key);
+}
+
+void RealTerminal::HandleKeyCode(int code) {
+  if (code == KEY_RESIZE) {
+    redraw_all_ = true;
+    werase(stdscr);
+    clearok(curscr, TRUE);
+    if (last_frame_) {
+      Draw(*last_frame_);
+      Flush();
+    }
+    return;
+  }
+  const char* name = keyname(code);
+  if (auto key = TranslateKeyCode(code, name != nullptr ? name : "", keyboard_)) Push(*key);
+}
+
+void RealTerminal::ReadKeys() {
+  if (screen_ == nullptr) return;
+  last_key_read_ = clock_.Uptime();
+  wint_t value = 0;
+  for (;;) {
+    const int kind = wget_wch(stdscr, &value);
+    if (kind == ERR) break;
+    if (kind == KEY_CODE_YES) {
+      HandleKeyCode(static_cast<int>(value));
+      continue;
+    }
+    if (value != 0x1B) {
+      HandleCharacter(static_cast<char32_t>(value));
+      continue;
+    }
+    // Esc: when another key came with it, the terminal sent Alt with that key.
+    wint_t next = 0;
+    const int next_kind = wget_wch(stdscr, &next);
+    if (next_kind == OK) {
+      if (auto key = TranslateAltCharacter(static_cast<char32_t>(next), keyboard_)) {
+        Push(*key);
+        continue;
+      }
+      HandleCharacter(0x1B);
+      HandleCharacter(static_cast<char32_t>(next));
+    } else if (next_kind == KEY_CODE_YES && next != KEY_RESIZE) {
+      const char* name = keyname(static_cast<int>(next));
+      std::optional<pc::Keystroke> key =
+          TranslateKeyCode(static_cast<int>(next), name != nullptr ? name : "", keyboard_);
+      if (key) {
+        key->alt = true;  // some terminals send Alt with a cursor key this way
+        Push(*key);
+      } else {
+        HandleCharacter(0x1B);
+      }
+    } else {
+      HandleCharacter(0x1B);
+      if (next_kind == KEY_CODE_YES) HandleKeyCode(static_cast<int>(next));
+    }
+  }
+}
+
+std::vector<uint8_t> RealTerminal::TakeTypedBytes(pc::KeyIntake intake) {
+  // No HostSignal here: the machine takes keys on every service call, destructors included;
+  // the program's next wait ends it.
+  if (pending_.empty() && clock_.Uptime() - last_key_read_ >= kKeyReadInterval) ReadKeys();
+  // A key goes to the machine only when its type-ahead has room: a paste or a fast typist
+  // waits here instead of overflowing it.
+  if (pending_.empty() || intake == pc::KeyIntake::kFull) return {};
+  // One key at a time, as a keyboard sends them; the rest follow on the next calls.
+  std::vector<uint8_t> bytes = std::move(pending_.front());
+  pending_.pop_front();
+  pending_announced_ = false;
+  return bytes;
+}
+
+}  // namespace quillbex::host

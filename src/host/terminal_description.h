@@ -1,0 +1,33 @@
+#pragma once
+
+// tmux erases in the current background colour (bce), but its terminal descriptions, like the
+// screen ones they follow, do not say so; curses then writes every blank of a coloured screen
+// one by one. While an ErasingDescription lives, TERMINFO points curses at a private copy of
+// the description with bce set, when TERM names tmux and its description lacks bce. Anything
+// unexpected (no description found, a format not known) leaves TERMINFO as it was.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace quillbex::host {
+
+class ErasingDescription {
+ public:
+  ErasingDescription();
+  ~ErasingDescription();  // puts TERMINFO back and removes the copy
+  ErasingDescription(const ErasingDescription&) = delete;
+  ErasingDescription& operator=(const ErasingDescription&) = delete;
+
+  bool active() const { return !directory_.empty(); }
+
+ private:
+  std::filesystem::path directory_;
+  std::optional<std::string> terminfo_before_;
+};
+
+// The compiled description with bce set, from the bytes of a compiled terminfo entry; nothing
+// when the bytes are not an entry of a known format or have no place for the flag.
+std::optional<std::string> WithBackgroundErase(std::string entry);
+
+}  // namespace quillbex::host

@@ -1,0 +1,47 @@
+#include "host/terminal_description.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace quillbex::host {
+namespace {
+
+// A compiled entry: the six counts, the names, the booleans (all off), one number.
+std::string Entry(unsigned magic, unsigned booleans) {
+  const std::string names("tmux|test", 10);  // with its NUL
+  std::string entry;
+  for (const unsigned count : {magic, static_cast<unsigned>(names.size()), booleans, 1u, 0u, 0u}) {
+    entry += static_cast<char>(count & 0xFF);
+    entry += static_cast<char>(count >> 8);
+  }
+  entry += names;
+  entry += std::string(booleans, '\0');
+  entry += std::string(2, '\x50');
+  return entry;
+}
+
+TEST(TerminalDescription, BackgroundEraseIsSetInTheBooleansOfEitherFormat) {
+  for (const unsigned magic : {0432u, 01036u}) {
+    const std::string entry = Entry(magic, 40);
+    const std::optional<std::string> erasing = WithBackgroundErase(entry);
+    ASSERT_TRUE(erasing.has_value()) << magic;
+    ASSERT_EQ(erasing->size(), entry.size());
+    // The flag is boolean number 28; nothing else changes.
+    const size_t at = 12 + 10 + 28;
+    EXPECT_EQ((*erasing)[at], 1);
+    std::string back = *erasing;
+    back[at] = 0;
+    EXPECT_EQ(back, entry);
+  }
+}
+
+TEST(TerminalDescription, AnEntryOfAnotherFormatOrWithoutTheFlagsPlaceIsLeftAlone) {
+  EXPECT_FALSE(WithBackgroundErase(Entry(0x1234, 40)).has_value());
+  EXPECT_FALSE(WithBackgroundErase(Entry(0432, 28)).has_value());
+  EXPECT_FALSE(WithBackgroundErase(Entry(0432, 40).substr(0, 30)).has_value());
+  EXPECT_FALSE(WithBackgroundErase("").has_value());
+}
+
+}  // namespace
+}  // namespace quillbex::host
