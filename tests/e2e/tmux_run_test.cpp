@@ -212,7 +212,7 @@ TEST(RealTerminal, WithoutAnAlternateScreenNoNameIsLeftOnTheScreen) {
                                "; echo EXIT=$? > " + Quote(exit_file) + "; sleep 60");
     RunShell(tmux.Tmux("send-keys -t main John"));
     ASSERT_TRUE(Eventually([&] { return tmux.Capture().find("John") != std::string::npos; }));
-    const pid_t program = ProgramPid(tmux);
+    const pid_t program = tmux.ProgramPid();
     ASSERT_GT(program, 0);
     ASSERT_EQ(kill(program, SIGTERM), 0);
     ASSERT_TRUE(Eventually([&] { return box.home().ReadFile("exit.txt").size() > 0; }));
