@@ -28,6 +28,18 @@ new_server() {
   sock=quillbex-bench-$$-$servers
 }
 
+# Starts the session "main" running COMMAND on a fresh server; a server that dies while it
+# starts (seen now and then on a loaded machine) is replaced, three tries in all.
+start_session() {
+  local try
+  for try in 1 2 3; do
+    new_server
+    tmx new-session -d -x 80 -y 25 -s main "$1" 2>/dev/null && return 0
+  done
+  echo "bench: tmux would not start a session" >&2
+  return 1
+}
+
 # Waits (up to 10 s) until the pane shows TEXT.
 wait_for() {
   for _ in $(seq 100); do

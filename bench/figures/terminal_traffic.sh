@@ -13,8 +13,7 @@ record() {
   local term=$1 out=$work/out.bin
   shift
   rm -f "$out"
-  new_server
-  tmx new-session -d -x 80 -y 25 -s main "sleep 0.3; TERM=$term LANG=C.UTF-8 exec $*"
+  start_session "sleep 0.3; TERM=$term LANG=C.UTF-8 exec $*"
   tmx pipe-pane -o -t main "cat > $out"
   wait_for "First Name"
   sleep 0.3
@@ -37,8 +36,7 @@ record() {
 title() {
   local out=$work/title.bin
   rm -f "$out"
-  new_server
-  tmx new-session -d -x 80 -y 25 -s main "sleep 0.3; TERM=$1 LANG=C.UTF-8 exec $bin"
+  start_session "sleep 0.3; TERM=$1 LANG=C.UTF-8 exec $bin"
   tmx pipe-pane -o -t main "cat > $out"
   wait_for "Copyright Quillbex Team."
   sleep 0.3

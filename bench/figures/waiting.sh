@@ -23,8 +23,7 @@ measure() {
 }
 
 for _ in $(seq "$runs"); do
-  new_server
-  tmx new-session -d -x 80 -y 25 -s main "sleep 0.3; exec $bin /q"
+  start_session "sleep 0.3; exec $bin /q"
   wait_for "LOGDIR.DAT"
   measure 1.5 pause
   wait_for "First Name"
