@@ -32,6 +32,7 @@ struct LockCase {
   uint8_t before;
   uint8_t after;
 };
+void PrintTo(const LockCase& value, std::ostream* out) { *out << value.name; }
 
 class LockKeys : public ::testing::TestWithParam<LockCase> {};
 
@@ -138,6 +139,7 @@ struct FilterCase {
   std::optional<int> slot;  // the slot left pending
   Bytes to_bios;            // the bytes that reach the BIOS handler
 };
+void PrintTo(const FilterCase& value, std::ostream* out) { *out << value.name; }
 
 class Filter : public ::testing::TestWithParam<FilterCase> {};
 
@@ -325,6 +327,7 @@ struct PromptCase {
   std::string keys;
   int trapped;  // handler runs once the flow looks again
 };
+void PrintTo(const PromptCase& value, std::ostream* out) { *out << value.name; }
 
 class BreakKeysAtAPrompt : public ::testing::TestWithParam<PromptCase> {};
 

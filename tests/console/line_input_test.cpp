@@ -18,6 +18,7 @@ struct EditCase {
   std::string result;
   int beeps = 0;
 };
+void PrintTo(const EditCase& value, std::ostream* out) { *out << value.name; }
 
 class LineEditorKeys : public ::testing::TestWithParam<EditCase> {};
 
@@ -184,6 +185,7 @@ struct FieldCase {
   std::string field;
   int redos = 0;
 };
+void PrintTo(const FieldCase& value, std::ostream* out) { *out << value.name; }
 
 class AskFieldTest : public ::testing::TestWithParam<FieldCase> {};
 

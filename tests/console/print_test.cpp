@@ -217,6 +217,7 @@ struct ModeCase {
   bool refused;
   uint8_t mode_after;
 };
+void PrintTo(const ModeCase& value, std::ostream* out) { *out << value.name; }
 
 class SetTextModeTest : public ::testing::TestWithParam<ModeCase> {};
 

@@ -17,6 +17,7 @@ struct TextCase {
   std::string expected;  // ignored when the case raises
   bool raises = false;
 };
+void PrintTo(const TextCase& value, std::ostream* out) { *out << value.name; }
 
 class TextRules : public ::testing::TestWithParam<TextCase> {};
 

@@ -140,6 +140,9 @@ struct DiskFault {
   int after;  // bytes of the record that reach the file before it fails
   int error;  // errno
 };
+void PrintTo(const DiskFault& value, std::ostream* out) {
+  *out << value.file << " after " << value.after << " bytes, errno " << value.error;
+}
 
 class FailingDisk : public ::testing::TestWithParam<DiskFault> {};
 

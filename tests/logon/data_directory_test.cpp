@@ -115,6 +115,7 @@ struct AnswerCase {
   const char* logged_in;  // where LOGONS.LOG lands
   const char* again;      // the directory named when the question comes again, if it does
 };
+void PrintTo(const AnswerCase& value, std::ostream* out) { *out << value.name; }
 
 class MissingDirectoryTest : public ::testing::TestWithParam<AnswerCase> {};
 

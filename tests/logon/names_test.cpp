@@ -111,6 +111,7 @@ struct DamagedCase {
   const char* name;
   std::string bytes;
 };
+void PrintTo(const DamagedCase& value, std::ostream* out) { *out << value.name; }
 
 class DamagedPassWordTest : public ::testing::TestWithParam<DamagedCase> {};
 

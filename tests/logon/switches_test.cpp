@@ -11,6 +11,7 @@ struct SwitchCase {
   const char* tail;
   bool mono, quiet, no_save;
 };
+void PrintTo(const SwitchCase& value, std::ostream* out) { *out << '"' << value.tail << '"'; }
 
 class ReadSwitchLettersTest : public ::testing::TestWithParam<SwitchCase> {};
 

@@ -54,6 +54,7 @@ struct WarningCase {
   std::function<void(const fs::path& directory)> prepare;
   std::vector<std::string> warnings;  // each in the error stream
 };
+void PrintTo(const WarningCase& value, std::ostream* out) { *out << value.name; }
 
 class DataFileWarningCaseTest : public AdminToolTest,
                                 public ::testing::WithParamInterface<WarningCase> {};
