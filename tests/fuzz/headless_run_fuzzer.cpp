@@ -1,0 +1,112 @@
+// A whole headless run of the logon recorder, in this process, over fuzzed drive contents,
+// environment, command tail, options and keys. Properties: the run ends with one of the
+// statuses a headless run documents (0 normal end, 1 fatal error report, 2 usage error,
+// 3 key script used up), never an internal failure; and nothing outside drive C:'s host
+// directory changes, whatever links, data directories and paths the input holds.
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/main_program.h"
+#include "support/fuzz_check.h"
+#include "support/run_input.h"
+#include "support/scratch.h"
+
+namespace fs = std::filesystem;
+using namespace quillbex;
+
+namespace {
+
+// Captures what the program writes to standard output and standard error.
+class CapturedStreams {
+ public:
+  CapturedStreams()
+      : out_(std::cout.rdbuf(output_.rdbuf())), err_(std::cerr.rdbuf(errors_.rdbuf())) {}
+  ~CapturedStreams() {
+    std::cout.rdbuf(out_);
+    std::cerr.rdbuf(err_);
+  }
+  CapturedStreams(const CapturedStreams&) = delete;
+  CapturedStreams& operator=(const CapturedStreams&) = delete;
+  std::string errors() const { return errors_.str(); }
+
+ private:
+  std::ostringstream output_;
+  std::ostringstream errors_;
+  std::streambuf* out_;
+  std::streambuf* err_;
+};
+
+void WriteFile(const fs::path& file, const std::string& bytes) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+// Things outside the drive that a run escaping its drive would be likely to touch.
+void LayOutOutside(const fs::path& outside) {
+  fs::create_directories(outside / "deep" / "deeper");
+  fs::create_directories(outside / "LOGDATA");
+  WriteFile(outside / "LOGDATA" / "LOGONS.LOG", "JOHN SMITH\r\n");
+  WriteFile(outside / "ACC.ESS", "untouched\r\n");
+  WriteFile(outside / "deep" / "QUILLBEX.EXE", std::string(512, '\0'));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const fuzz::RunInput input = fuzz::ParseRunInput({reinterpret_cast<const char*>(data), size});
+
+  const fs::path root = fuzz::ScratchRoot();
+  fuzz::EmptyDirectory(root);
+  const fs::path sandbox = root / "sandbox";
+  const fs::path drive = sandbox / "C";
+  const fs::path files = root / "files";
+  fs::create_directories(drive);
+  fs::create_directories(files);
+  LayOutOutside(sandbox / "outside");
+  fuzz::LayOutDrive(input, drive, sandbox);
+  WriteFile(files / "keys.txt", input.keys);
+
+  // The run's environment: nothing of the host's home, only what the input sets.
+  setenv("XDG_STATE_HOME", (root / "state").c_str(), 1);
+  setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+  for (const char* name : {"LOGDIR", "LOGCARD", "COMSPEC"}) unsetenv(name);
+  for (const auto& [name, value] : input.environment) setenv(name.c_str(), value.c_str(), 1);
+
+  std::vector<std::string> arguments = {"quillbex",
+                                        "--drive",
+                                        "C=" + drive.string(),
+                                        "--keys",
+                                        (files / "keys.txt").string(),
+                                        "--screen",
+                                        (files / "screen.txt").string()};
+  bool clock_given = false;
+  for (const std::string& word : input.options) clock_given = clock_given || word == "--clock";
+  if (!clock_given) arguments.insert(arguments.end(), {"--clock", "2026-12-22 09:05:33"});
+  arguments.insert(arguments.end(), input.options.begin(), input.options.end());
+  arguments.push_back("--");
+  arguments.insert(arguments.end(), input.tail.begin(), input.tail.end());
+  std::vector<char*> argv;
+  for (std::string& word : arguments) argv.push_back(word.data());
+  argv.push_back(nullptr);
+
+  const fuzz::TreeSnapshot before = fuzz::SnapshotTree(root, {"sandbox/C", "files"});
+  int status = 0;
+  std::string errors;
+  {
+    CapturedStreams streams;
+    status = host::Main(static_cast<int>(argv.size() - 1), argv.data());
+    errors = streams.errors();
+  }
+  FUZZ_CHECK(status == 0 || status == 1 || status == 2 || status == 3,
+             "exit status " + std::to_string(status) + "; standard error: " + errors);
+  const std::string difference =
+      fuzz::FirstDifference(before, fuzz::SnapshotTree(root, {"sandbox/C", "files"}));
+  FUZZ_CHECK(difference.empty(), "outside the drive: " + difference);
+  return 0;
+}

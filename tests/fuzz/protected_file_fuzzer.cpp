@@ -1,0 +1,87 @@
+// The two readers of protected files: the one of the administrator's tool (SplitProtectedLines)
+// and the DOS file service of the logon program (ReadProtectedLine, AtFileEnd), over the same
+// bytes. Properties: both give the same lines; no line holds CR LF; the lines joined again
+// give the bytes back (with a CR LF added to a last line without one, and a last 0x1A
+// dropped).
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "console/runtime_error.h"
+#include "dos/files.h"
+#include "host/clock_store.h"
+#include "host/scripted_terminal.h"
+#include "host/virtual_clock.h"
+#include "pc/machine.h"
+#include "protect/protected_file.h"
+#include "support/fuzz_check.h"
+#include "support/scratch.h"
+
+namespace fs = std::filesystem;
+using namespace quillbex;
+
+namespace {
+
+// One machine for the whole run, with drive C: on a scratch directory.
+struct Rig {
+  host::VirtualClock clock{pc::DosDateTime{2026, 12, 22, 9, 5, 33, 0}};
+  host::MemoryClockStore store{std::chrono::milliseconds{0}};
+  host::ScriptedTerminal terminal{std::vector<host::ScriptItem>{}, clock};
+  fs::path drive = fuzz::ScratchRoot() / "C";
+  std::unique_ptr<pc::Machine> machine;
+  std::unique_ptr<dos::Files> files;
+
+  Rig() {
+    fs::create_directories(drive);
+    pc::DosConfig config;
+    config.drives['C'] = drive;
+    config.start_time = pc::DosDateTime{2026, 12, 22, 9, 5, 33, 0};
+    machine = std::make_unique<pc::Machine>(pc::MachineConfig{}, terminal, clock, store, config);
+    files = std::make_unique<dos::Files>(*machine);
+  }
+};
+
+std::vector<std::string> ReadWithDos(Rig& rig, std::string_view bytes) {
+  {
+    std::ofstream out(rig.drive / "ACC.ESS", std::ios::binary | std::ios::trunc);
+    out << bytes;
+  }
+  std::vector<std::string> lines;
+  rig.files->OpenFile(console::Text("\\ACC.ESS"), 1, dos::FileMode::kProtectedInput);
+  while (rig.files->AtFileEnd(1) == 0) {
+    const console::Text line = rig.files->ReadProtectedLine(1);
+    lines.emplace_back(line.View());
+    FUZZ_CHECK(lines.size() <= bytes.size() + 1, "the DOS reader does not come to an end");
+  }
+  rig.files->CloseAllFiles();
+  return lines;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static Rig rig;
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const std::vector<std::string> lines = protect::SplitProtectedLines(bytes);
+  for (const std::string& line : lines) {
+    FUZZ_CHECK(line.find("\r\n") == std::string::npos, "a line holds CR LF");
+  }
+
+  std::string expected(bytes);
+  if (!expected.empty() && expected.back() == '\x1A') expected.pop_back();
+  if (!expected.empty() && !expected.ends_with("\r\n")) expected += "\r\n";
+  FUZZ_CHECK(protect::JoinProtectedLines(lines) == expected, "the lines do not join to the bytes");
+
+  std::vector<std::string> dos_lines;
+  try {
+    dos_lines = ReadWithDos(rig, bytes);
+  } catch (const console::RuntimeError& error) {
+    rig.files->CloseAllFiles();
+    FUZZ_CHECK(false, "the DOS reader failed with error " + std::to_string(error.number()));
+  }
+  FUZZ_CHECK(dos_lines == lines, "the DOS reader and the tool's reader disagree");
+  return 0;
+}
