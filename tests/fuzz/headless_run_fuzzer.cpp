@@ -3,8 +3,10 @@
 // statuses a headless run documents (0 normal end, 1 fatal error report, 2 usage error,
 // 3 key script used up), never an internal failure; and nothing outside drive C:'s host
 // directory changes, whatever links, data directories and paths the input holds.
+// QUILLBEX_FUZZ_VERBOSE=1 prints each run's exit status and messages.
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "host/default_drive.h"
 #include "host/main_program.h"
 #include "support/fuzz_check.h"
 #include "support/run_input.h"
@@ -70,6 +73,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fs::create_directories(files);
   LayOutOutside(sandbox / "outside");
   fuzz::LayOutDrive(input, drive, sandbox);
+  if (!fs::exists(drive / "QUILLBEX.EXE")) {  // unless the input lays out its own
+    const std::vector<uint8_t> image = host::ProgramFileImage();
+    WriteFile(drive / "QUILLBEX.EXE", std::string(image.begin(), image.end()));
+  }
   WriteFile(files / "keys.txt", input.keys);
 
   // The run's environment: nothing of the host's home, only what the input sets.
@@ -102,6 +109,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CapturedStreams streams;
     status = host::Main(static_cast<int>(argv.size() - 1), argv.data());
     errors = streams.errors();
+  }
+  static const bool verbose = std::getenv("QUILLBEX_FUZZ_VERBOSE") != nullptr;
+  if (verbose) {
+    std::ifstream screen(files / "screen.txt", std::ios::binary);
+    std::ostringstream shown;
+    shown << screen.rdbuf();
+    std::fprintf(stderr, "exit status %d\n%s%s", status, errors.c_str(), shown.str().c_str());
   }
   FUZZ_CHECK(status == 0 || status == 1 || status == 2 || status == 3,
              "exit status " + std::to_string(status) + "; standard error: " + errors);
