@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets up, builds (plain and with sanitizers) and runs every test.
+# Sets up, builds (plain and with sanitizers) and runs every test, then each fuzz target for a
+# few seconds on its seed corpus (scripts/fuzz.sh runs them longer).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -9,3 +10,5 @@ for kind in release asan; do
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir "build/$kind" --output-on-failure -j "$(nproc)"
 done
+echo "== fuzz targets (a few seconds each, from their seeds)"
+scripts/fuzz.sh --seeds 5
