@@ -54,7 +54,7 @@ done
 failed=()
 for target in "${targets[@]}"; do
   if wait "${pids[$target]}"; then
-    runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$work/$target.log" | grep -o '[0-9]*$')
+    runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$work/$target.log" | grep -o '[0-9]*$' || true)
     echo "fuzz: $target passed (${runs:-?} inputs in ${seconds}s)"
   else
     failed+=("$target")

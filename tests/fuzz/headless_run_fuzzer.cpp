@@ -2,7 +2,9 @@
 // environment, command tail, options and keys. Properties: the run ends with one of the
 // statuses a headless run documents (0 normal end, 1 fatal error report, 2 usage error,
 // 3 key script used up), never an internal failure; and nothing outside drive C:'s host
-// directory changes, whatever links, data directories and paths the input holds.
+// directory changes, whatever links, data directories and paths the input holds; and a logon is
+// recorded only for a name the access list of its data directory admits (without a list only
+// when the directory holds no entry ACC.ESS at all).
 // QUILLBEX_FUZZ_VERBOSE=1 prints each run's exit status and messages.
 
 #include <cstdint>
@@ -17,6 +19,7 @@
 #include "host/default_drive.h"
 #include "host/key_script.h"
 #include "host/main_program.h"
+#include "support/admissions.h"
 #include "support/fuzz_check.h"
 #include "support/run_input.h"
 #include "support/scratch.h"
@@ -122,6 +125,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   argv.push_back(nullptr);
 
   const fuzz::TreeSnapshot before = fuzz::SnapshotTree(root, {"sandbox/C", "files"});
+  const fuzz::AccessLists lists = fuzz::FindAccessLists(drive);
+  const auto logs_before = fuzz::FindPlainLogs(drive);
   int status = 0;
   std::string errors;
   {
@@ -141,5 +146,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string difference =
       fuzz::FirstDifference(before, fuzz::SnapshotTree(root, {"sandbox/C", "files"}));
   FUZZ_CHECK(difference.empty(), "outside the drive: " + difference);
+  const std::vector<std::string> unlisted =
+      fuzz::UnlistedLogons(lists, logs_before, fuzz::FindPlainLogs(drive));
+  FUZZ_CHECK(unlisted.empty(), "a logon recorded that the access list does not admit: " +
+                                   (unlisted.empty() ? std::string() : unlisted.front()));
   return 0;
 }
