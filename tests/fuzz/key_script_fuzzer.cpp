@@ -4,9 +4,9 @@
 // before a key code), and only a trailing wait has no key; and a parsed script written out
 // again (each key as its name, each wait as <wait N>) parses to the same items.
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <set>
 #include <string>
 
@@ -37,14 +37,28 @@ void CheckKeystroke(const std::vector<uint8_t>& bytes) {
   FUZZ_CHECK(held.empty(), "a key left held at the end of a keystroke");
 }
 
+// A wait as a script writes it: decimal notation, at most a year a wait, so a longer pause is
+// written as whole years and a rest that add up to exactly the same number of seconds (years
+// and rest are exact: fewer than 2^53 seconds of years, and a rest below one year).
+std::string WrittenWait(double seconds) {
+  constexpr double kYear = 365.0 * 24 * 3600;
+  constexpr double kMostYears = 1000;
+  std::string waits;
+  const double years = std::floor(seconds / kYear);
+  if (years >= 1 && years <= kMostYears) {
+    for (double y = 0; y < years; ++y) waits += "<wait 31536000>";
+    seconds -= years * kYear;
+  }
+  char number[400];
+  const auto written =
+      std::to_chars(number, number + sizeof number, seconds, std::chars_format::fixed);
+  return waits + "<wait " + std::string(number, written.ptr) + ">";
+}
+
 std::string WrittenOut(const std::vector<host::ScriptItem>& items) {
   std::string script;
   for (const host::ScriptItem& item : items) {
-    if (item.wait_seconds > 0) {
-      char wait[48];
-      std::snprintf(wait, sizeof wait, "<wait %.17g>", item.wait_seconds);
-      script += wait;
-    }
+    if (item.wait_seconds > 0) script += WrittenWait(item.wait_seconds);
     if (!item.bytes.empty()) script += item.name;
   }
   return script;
