@@ -10,7 +10,6 @@
 #include <cctype>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -27,11 +26,6 @@ namespace fs = std::filesystem;
 using namespace quillbex;
 
 namespace {
-
-void WriteFile(const fs::path& file, const std::string& bytes) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
 
 bool HoldsSeparator(std::string_view text) {
   return text.find('\\') != std::string_view::npos || text.find('/') != std::string_view::npos;
@@ -75,10 +69,10 @@ struct Drives {
     fs::create_directories(c / "SUB" / "DEEP");
     fs::create_directories(d);
     fs::create_directories(sandbox / "OUTSIDE" / "DIR");
-    WriteFile(c / "FILE.TXT", "file\r\n");
-    WriteFile(c / "SUB" / "Mixed.Txt", "mixed\r\n");
-    WriteFile(c / "SUB" / "not an 8.3 name.txt", "hidden from DOS\r\n");
-    WriteFile(sandbox / "OUTSIDE" / "X.TXT", "outside\r\n");
+    fuzz::WriteHostFile(c / "FILE.TXT", "file\r\n");
+    fuzz::WriteHostFile(c / "SUB" / "Mixed.Txt", "mixed\r\n");
+    fuzz::WriteHostFile(c / "SUB" / "not an 8.3 name.txt", "hidden from DOS\r\n");
+    fuzz::WriteHostFile(sandbox / "OUTSIDE" / "X.TXT", "outside\r\n");
     fs::create_symlink("../OUTSIDE", c / "OUT");
     fs::create_symlink("../OUTSIDE/X.TXT", c / "X.TXT");
     fs::create_symlink("..", c / "UP");

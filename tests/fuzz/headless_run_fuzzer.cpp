@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -49,18 +48,13 @@ class CapturedStreams {
   std::streambuf* err_;
 };
 
-void WriteFile(const fs::path& file, const std::string& bytes) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
 // Things outside the drive that a run escaping its drive would be likely to touch.
 void LayOutOutside(const fs::path& outside) {
   fs::create_directories(outside / "deep" / "deeper");
   fs::create_directories(outside / "LOGDATA");
-  WriteFile(outside / "LOGDATA" / "LOGONS.LOG", "JOHN SMITH\r\n");
-  WriteFile(outside / "ACC.ESS", "untouched\r\n");
-  WriteFile(outside / "deep" / "QUILLBEX.EXE", std::string(512, '\0'));
+  fuzz::WriteHostFile(outside / "LOGDATA" / "LOGONS.LOG", "JOHN SMITH\r\n");
+  fuzz::WriteHostFile(outside / "ACC.ESS", "untouched\r\n");
+  fuzz::WriteHostFile(outside / "deep" / "QUILLBEX.EXE", std::string(512, '\0'));
 }
 
 // The seconds a key script waits in all; 0 for a script that does not parse (the run then ends
@@ -97,9 +91,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::LayOutDrive(input, drive, sandbox);
   if (!fs::exists(drive / "QUILLBEX.EXE")) {  // unless the input lays out its own
     const std::vector<uint8_t> image = host::ProgramFileImage();
-    WriteFile(drive / "QUILLBEX.EXE", std::string(image.begin(), image.end()));
+    fuzz::WriteHostFile(drive / "QUILLBEX.EXE", std::string(image.begin(), image.end()));
   }
-  WriteFile(files / "keys.txt", input.keys);
+  fuzz::WriteHostFile(files / "keys.txt", input.keys);
 
   // The run's environment: nothing of the host's home, only what the input sets.
   setenv("XDG_STATE_HOME", (root / "state").c_str(), 1);
@@ -136,10 +130,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   static const bool verbose = std::getenv("QUILLBEX_FUZZ_VERBOSE") != nullptr;
   if (verbose) {
-    std::ifstream screen(files / "screen.txt", std::ios::binary);
-    std::ostringstream shown;
-    shown << screen.rdbuf();
-    std::fprintf(stderr, "exit status %d\n%s%s", status, errors.c_str(), shown.str().c_str());
+    const std::string shown = fuzz::ReadHostFile(files / "screen.txt");
+    std::fprintf(stderr, "exit status %d\n%s%s", status, errors.c_str(), shown.c_str());
   }
   FUZZ_CHECK(status == 0 || status == 1 || status == 2 || status == 3,
              "exit status " + std::to_string(status) + "; standard error: " + errors);

@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -45,10 +44,7 @@ struct Rig {
 };
 
 std::vector<std::string> ReadWithDos(Rig& rig, std::string_view bytes) {
-  {
-    std::ofstream out(rig.drive / "ACC.ESS", std::ios::binary | std::ios::trunc);
-    out << bytes;
-  }
+  fuzz::WriteHostFile(rig.drive / "ACC.ESS", bytes);
   std::vector<std::string> lines;
   rig.files->OpenFile(console::Text("\\ACC.ESS"), 1, dos::FileMode::kProtectedInput);
   while (rig.files->AtFileEnd(1) == 0) {

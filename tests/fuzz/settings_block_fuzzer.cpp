@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -26,18 +25,6 @@ namespace block = quillbex::logon::settings_block;
 using namespace quillbex;
 
 namespace {
-
-void WriteFile(const fs::path& file, std::string_view bytes) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
-std::string ReadFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 struct AdminResult {
   int status;
@@ -90,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckBlock(bytes, wanted);
 
   const fs::path file = fuzz::ScratchRoot() / "QUILLBEX.EXE";
-  WriteFile(file, bytes);
+  fuzz::WriteHostFile(file, bytes);
   const AdminResult shown = RunAdmin({"settings", file.string()});
   if (bytes.size() >= block::kEnd) {
     FUZZ_CHECK(shown.status == admin::kExitSuccess && shown.out == Shown(block::Read(bytes)),
@@ -122,10 +109,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                             static_cast<uint8_t>(date->month), static_cast<uint8_t>(date->day),
                             static_cast<int16_t>(date->year)});
     FUZZ_CHECK(written.status == admin::kExitSuccess, "settings refuses good settings");
-    FUZZ_CHECK(ReadFile(file) == expected, "settings writes other bytes than the block would");
+    FUZZ_CHECK(fuzz::ReadHostFile(file) == expected,
+               "settings writes other bytes than the block would");
   } else {
     FUZZ_CHECK(written.status == admin::kExitUsage, "settings takes a date that is no date");
-    FUZZ_CHECK(ReadFile(file) == bytes, "a refused settings command changed the file");
+    FUZZ_CHECK(fuzz::ReadHostFile(file) == bytes, "a refused settings command changed the file");
   }
   return 0;
 }

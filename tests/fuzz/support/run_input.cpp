@@ -3,12 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <set>
 #include <sstream>
 
 #include "logon/settings_block.h"
 #include "protect/protected_line.h"
+#include "support/scratch.h"
 
 namespace quillbex::fuzz {
 namespace fs = std::filesystem;
@@ -141,11 +141,9 @@ void LayOutDrive(const RunInput& input, const fs::path& drive, const fs::path& s
     struct stat info {};
     if (lstat(target.c_str(), &info) == 0) continue;  // the first entry of a name wins
     switch (entry.kind) {
-      case DriveEntry::Kind::kFile: {
-        std::ofstream out(target, std::ios::binary | std::ios::trunc);
-        out << entry.bytes;
+      case DriveEntry::Kind::kFile:
+        WriteHostFile(target, entry.bytes);
         break;
-      }
       case DriveEntry::Kind::kDirectory:
         fs::create_directory(target, error);
         break;

@@ -33,13 +33,6 @@ void RemoveScratchRoot() {
   fs::remove_all(ScratchRoot(), ignored);
 }
 
-std::string ReadBytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 std::string DosAttributes(const fs::path& entry) {
   char value[64];
   const ssize_t size = lgetxattr(entry.c_str(), "user.DOSATTRIB", value, sizeof value);
@@ -63,6 +56,18 @@ const fs::path& ScratchRoot() {
     return made;
   }();
   return root;
+}
+
+std::string ReadHostFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void WriteHostFile(const fs::path& file, std::string_view bytes) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out << bytes;
 }
 
 void EmptyDirectory(const fs::path& directory) {
@@ -92,7 +97,7 @@ TreeSnapshot SnapshotTree(const fs::path& root, const std::vector<fs::path>& exc
     entry.mode = info.st_mode & 07777;
     if (S_ISREG(info.st_mode)) {
       entry.kind = 'f';
-      entry.content = ReadBytes(it->path());
+      entry.content = ReadHostFile(it->path());
     } else if (S_ISDIR(info.st_mode)) {
       entry.kind = 'd';
     } else if (S_ISLNK(info.st_mode)) {

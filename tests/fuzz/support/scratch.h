@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quillbex::fuzz {
@@ -16,6 +17,11 @@ const std::filesystem::path& ScratchRoot();
 
 // Removes everything inside `directory` and leaves it empty.
 void EmptyDirectory(const std::filesystem::path& directory);
+
+// A host file's bytes (empty when it cannot be read), and a host file made or replaced with
+// the bytes given.
+std::string ReadHostFile(const std::filesystem::path& file);
+void WriteHostFile(const std::filesystem::path& file, std::string_view bytes);
 
 // One entry of a tree as seen without following links: its kind, permission bits, content
 // (a file's bytes, a link's target) and its DOS attributes (the user.DOSATTRIB value).
