@@ -6,7 +6,10 @@
 namespace {
 
 #ifdef QUILLBEX_SANITIZED
-int Truncated(volatile double value) { return static_cast<int>(value); }
+int Truncated(double value) {
+  volatile double kept = value;  // not folded away at compile time
+  return static_cast<int>(kept);
+}
 
 TEST(SanitizerBuildDeathTest, AFloatCastOverflowStopsTheProgram) {
   EXPECT_DEATH(Truncated(1e300), "outside the range of representable values");
