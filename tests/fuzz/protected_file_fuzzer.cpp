@@ -1,8 +1,9 @@
-// The two readers of protected files: the one of the administrator's tool (SplitProtectedLines)
-// and the DOS file service of the logon program (ReadProtectedLine, AtFileEnd), over the same
-// bytes. Properties: both give the same lines; no line holds CR LF; the lines joined again
-// give the bytes back (with a CR LF added to a last line without one, and a last 0x1A
-// dropped).
+// The readers of protected files: the administrator's tool's (SplitProtectedLines), the DOS file
+// service of the logon program (ReadProtectedLine, AtFileEnd) and the access list's scan
+// (RestoredTextMatcher::FindInLines), over the same bytes. Properties: the two readers give the
+// same lines; no line holds CR LF; the lines joined again give the bytes back (with a CR LF
+// added to a last line without one, and a last 0x1A dropped); and the scan stops at the first
+// whole line that restores to its text or is corrupt, as restoring line by line would.
 
 #include <cstdint>
 #include <filesystem>
@@ -16,6 +17,8 @@
 #include "host/virtual_clock.h"
 #include "pc/machine.h"
 #include "protect/protected_file.h"
+#include "protect/protected_line.h"
+#include "protect/restored_text_matcher.h"
 #include "support/fuzz_check.h"
 #include "support/scratch.h"
 
@@ -56,6 +59,26 @@ std::vector<std::string> ReadWithDos(Rig& rig, std::string_view bytes) {
   return lines;
 }
 
+// The scan of `data` for `text` as restoring each whole line (ended by CR LF) in turn gives it.
+void CheckScan(std::string_view data, std::string_view text) {
+  using Verdict = protect::RestoredTextMatcher::Verdict;
+  Verdict expected = Verdict::kOther;
+  size_t end = data.size();
+  for (size_t start = 0, feed; (feed = data.find("\r\n", start)) != std::string_view::npos;
+       start = feed + 2) {
+    const std::optional<std::string> restored =
+        protect::RestoreLine(data.substr(start, feed - start));
+    if (!restored || *restored == text) {
+      expected = restored ? Verdict::kMatch : Verdict::kCorrupt;
+      end = feed + 2;
+      break;
+    }
+  }
+  const auto found = protect::RestoredTextMatcher(text).FindInLines(data);
+  FUZZ_CHECK(found.verdict == expected && found.end == end,
+             "the access list's scan stops elsewhere than restoring line by line");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -79,5 +102,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(false, "the DOS reader failed with error " + std::to_string(error.number()));
   }
   FUZZ_CHECK(dos_lines == lines, "the DOS reader and the tool's reader disagree");
+
+  // Texts the scan may meet: what the first and the last line stand for, and a name.
+  CheckScan(bytes, "John Smith");
+  if (!lines.empty()) {
+    for (const std::string* line : {&lines.front(), &lines.back()}) {
+      if (const auto text = protect::RestoreLine(*line)) CheckScan(bytes, *text);
+    }
+  }
   return 0;
 }
