@@ -46,17 +46,39 @@ struct Rig {
   }
 };
 
-std::vector<std::string> ReadWithDos(Rig& rig, std::string_view bytes) {
+// How the logon program reads a protected file: line by line (ReadProtectedLine while AtFileEnd
+// says data is left), or the whole lines of each read-ahead at once and then the last line.
+enum class DosReading { kLineByLine, kInBlocks };
+
+std::vector<std::string> ReadWithDos(Rig& rig, std::string_view bytes, DosReading reading) {
   fuzz::WriteHostFile(rig.drive / "ACC.ESS", bytes);
   std::vector<std::string> lines;
   rig.files->OpenFile(console::Text("\\ACC.ESS"), 1, dos::FileMode::kProtectedInput);
-  while (rig.files->AtFileEnd(1) == 0) {
-    const console::Text line = rig.files->ReadProtectedLine(1);
-    lines.emplace_back(line.View());
-    FUZZ_CHECK(lines.size() <= bytes.size() + 1, "the DOS reader does not come to an end");
+  if (reading == DosReading::kLineByLine) {
+    while (rig.files->AtFileEnd(1) == 0) {
+      lines.emplace_back(rig.files->ReadProtectedLine(1).View());
+      FUZZ_CHECK(lines.size() <= bytes.size() + 1, "the DOS reader does not come to an end");
+    }
+  } else {
+    for (std::string_view block; !(block = rig.files->TakeWholeProtectedLines(1)).empty();) {
+      FUZZ_CHECK(block.ends_with("\r\n"), "a block of whole lines without its last CR LF");
+      for (size_t end; (end = block.find("\r\n")) != std::string_view::npos;) {
+        lines.emplace_back(block.substr(0, end));
+        block.remove_prefix(end + 2);
+      }
+    }
+    if (const auto last = rig.files->NextProtectedLine(1)) lines.emplace_back(*last);
   }
   rig.files->CloseAllFiles();
   return lines;
+}
+
+// Whole lines of 64 bytes but the last (of 2 to 65), making up `size` bytes (at least 2), so that
+// data after them begins that close before the end of a read-ahead.
+std::string Padding(size_t size) {
+  std::string padding;
+  while (padding.size() + 66 <= size) padding += std::string(62, 'x') + "\r\n";
+  return padding + std::string(size - padding.size() - 2, 'y') + "\r\n";
 }
 
 // The scan of `data` for `text` as restoring each whole line (ended by CR LF) in turn gives it.
@@ -94,14 +116,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!expected.empty() && !expected.ends_with("\r\n")) expected += "\r\n";
   FUZZ_CHECK(protect::JoinProtectedLines(lines) == expected, "the lines do not join to the bytes");
 
-  std::vector<std::string> dos_lines;
-  try {
-    dos_lines = ReadWithDos(rig, bytes);
-  } catch (const console::RuntimeError& error) {
-    rig.files->CloseAllFiles();
-    FUZZ_CHECK(false, "the DOS reader failed with error " + std::to_string(error.number()));
+  // The same bytes alone, and behind whole lines that end just before the read-ahead's end.
+  const size_t before_end = size == 0 ? 2 : 2 + data[0] % 62;
+  const std::string padding = Padding(32768 - before_end);
+  std::vector<std::string> padded_lines = protect::SplitProtectedLines(padding);
+  padded_lines.insert(padded_lines.end(), lines.begin(), lines.end());
+  for (const DosReading reading : {DosReading::kLineByLine, DosReading::kInBlocks}) {
+    for (const bool padded : {false, true}) {
+      std::vector<std::string> dos_lines;
+      try {
+        dos_lines =
+            ReadWithDos(rig, padded ? padding + std::string(bytes) : std::string(bytes), reading);
+      } catch (const console::RuntimeError& error) {
+        rig.files->CloseAllFiles();
+        FUZZ_CHECK(false, "the DOS reader failed with error " + std::to_string(error.number()));
+      }
+      FUZZ_CHECK(dos_lines == (padded ? padded_lines : lines),
+                 "the DOS reader and the tool's reader disagree");
+    }
   }
-  FUZZ_CHECK(dos_lines == lines, "the DOS reader and the tool's reader disagree");
 
   // Texts the scan may meet: what the first and the last line stand for, and a name.
   CheckScan(bytes, "John Smith");
