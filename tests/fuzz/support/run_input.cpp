@@ -42,6 +42,19 @@ std::string ProtectedFile(std::string_view body) {
   return bytes;
 }
 
+// Names of letters that no one types by chance, each a protected line of 10 bytes with its CR LF.
+std::string OtherNames() {
+  std::string bytes;
+  for (int i = 0; i < 4000; ++i) {
+    std::string name = "Qxa Zzqqa";
+    name[2] = static_cast<char>('a' + i % 26);
+    name[8] = static_cast<char>('a' + i / 26 % 26);
+    name[7] = static_cast<char>('a' + i / 676);
+    bytes += protect::ProtectLine(name) + "\r\n";
+  }
+  return bytes;
+}
+
 std::string ProgramFile(std::string_view body) {
   std::istringstream numbers{std::string(body)};
   int first = 15, last = 20, month = 1, day = 1, year = 2025;
@@ -109,6 +122,9 @@ RunInput ParseRunInput(std::string_view data) {
       input.entries.push_back({Kind::kFile, argument, std::string(body)});
     } else if (word == "protected") {
       input.entries.push_back({Kind::kFile, argument, ProtectedFile(body)});
+    } else if (word == "long") {
+      static const std::string other_names = OtherNames();
+      input.entries.push_back({Kind::kFile, argument, other_names + ProtectedFile(body)});
     } else if (word == "program") {
       input.entries.push_back({Kind::kFile, argument, ProgramFile(body)});
     } else if (word == "dir") {

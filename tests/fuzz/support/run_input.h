@@ -6,6 +6,7 @@
 //
 //   file PATH        a host file of the drive with the body as its bytes
 //   protected PATH   a protected file: each line of the body (ending at LF) as a protected line
+//   long PATH        as protected, behind 4,000 other names (40 KB, more than one read-ahead)
 //   program PATH     a program file whose settings block holds the body's five numbers
 //                    (longest first name, longest last name, earliest month, day, year)
 //   dir PATH         a directory
