@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "host/default_drive.h"
-#include "host/key_script.h"
 #include "host/main_program.h"
 #include "support/admissions.h"
 #include "support/fuzz_check.h"
@@ -57,28 +56,10 @@ void LayOutOutside(const fs::path& outside) {
   fuzz::WriteHostFile(outside / "deep" / "QUILLBEX.EXE", std::string(512, '\0'));
 }
 
-// The seconds a key script waits in all; 0 for a script that does not parse (the run then ends
-// with a usage error, which is worth running too).
-double ScriptWaits(const std::string& keys) {
-  double seconds = 0;
-  try {
-    for (const host::ScriptItem& item : host::ParseKeyScript(keys, pc::KeyboardKind::k101)) {
-      seconds += item.wait_seconds;
-    }
-  } catch (const host::KeyScriptError&) {
-  }
-  return seconds;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const fuzz::RunInput input = fuzz::ParseRunInput({reinterpret_cast<const char*>(data), size});
-  // The run's start moment is fuzzed through --clock, so an hour of waits reaches every rollover
-  // of the date; scripts that wait longer, or for a wait that is no number, are left to the
-  // key-script target.
-  constexpr double kLongestWaits = 3600;
-  if (!(ScriptWaits(input.keys) <= kLongestWaits)) return 0;
 
   const fs::path root = fuzz::ScratchRoot();
   fuzz::EmptyDirectory(root);
