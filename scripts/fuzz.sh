@@ -63,4 +63,5 @@ for target in "${targets[@]}"; do
       | head -20 >&2 || tail -20 "$work/$target.log" >&2
   fi
 done
+echo "fuzz: $((${#targets[@]} - ${#failed[@]})) passed, ${#failed[@]} failed"
 ((${#failed[@]} == 0)) || exit 1
