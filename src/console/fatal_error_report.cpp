@@ -57,9 +57,10 @@ int Console::FatalErrorReport(const RuntimeError& error, const std::function<voi
   Uninstall();
   // The access check may have held the keyboard off; the key below must be able to arrive.
   SetKeyboardEnable(machine_, 1);
-  output("\r\nHit any key to return to system");
+  output("\r\n");
 
-  // A short fixed delay, then whatever was typed meanwhile is thrown away.
+  // A short fixed delay, then whatever was typed meanwhile is thrown away. The request is
+  // shown only after that, so a key typed once the person sees it is the key that is read.
   pc::Memory& memory = machine_.memory();
   const uint32_t start = memory.ReadDword(pc::bda::kSegment, pc::bda::kTickCount);
   for (uint32_t waited = 0; waited < kSettleTicks;
@@ -68,6 +69,7 @@ int Console::FatalErrorReport(const RuntimeError& error, const std::function<voi
   }
   memory.WriteWord(pc::bda::kSegment, pc::bda::kBufferHead,
                    memory.ReadWord(pc::bda::kSegment, pc::bda::kBufferTail));
+  output("Hit any key to return to system");
   try {
     machine_.keyboard().ReadKey();
   } catch (const pc::ScriptExhausted&) {  // NOLINT(bugprone-empty-catch): a headless run ends

@@ -74,6 +74,52 @@ TEST(FatalErrorReportTest, ThrowsAwayKeysTypedBeforeTheRequest) {
   EXPECT_TRUE(pc::TypeAhead(rig.machine().memory()).Empty());
 }
 
+// A person who presses a key the moment the request shows: the key is typed as soon as a
+// frame with the request reaches the terminal.
+class PromptAnsweringTerminal : public ByteTerminal {
+ public:
+  using ByteTerminal::ByteTerminal;
+  void Show(const pc::Frame& frame) override {
+    ByteTerminal::Show(frame);
+    if (!typed_ && Shows(frame, "Hit any key to return to system")) {
+      Type({0x2D, 0xAD});  // X pressed and let go
+      typed_ = true;
+    }
+  }
+  void WaitUntil(pc::Clock::Duration deadline, pc::WaitKind kind) override {
+    if (typed_ && empty() && kind == pc::WaitKind::kKey) key_wait_after_typing_ = true;
+    ByteTerminal::WaitUntil(deadline, kind);
+  }
+  bool typed() const { return typed_; }
+  // Whether the program waited for a key after the key had been typed and taken.
+  bool key_wait_after_typing() const { return key_wait_after_typing_; }
+
+ private:
+  static bool Shows(const pc::Frame& frame, std::string_view text) {
+    std::string all;
+    for (const pc::Cell& cell : frame.cells) all += static_cast<char>(cell.character);
+    return all.find(text) != std::string::npos;
+  }
+  bool typed_ = false;
+  bool key_wait_after_typing_ = false;
+};
+
+TEST(FatalErrorReportTest, TakesAKeyTypedAsSoonAsTheRequestShows) {
+  quillbex::testing::TempDir drive_c;
+  host::VirtualClock clock{pc::DosDateTime{2026, 12, 22, 9, 0, 0, 0}};
+  host::MemoryClockStore clock_store;
+  PromptAnsweringTerminal terminal{clock};
+  pc::DosConfig dos;
+  dos.drives['C'] = drive_c.path();
+  pc::Machine machine({}, terminal, clock, clock_store, dos);
+  Console console(machine);
+  console.Install();
+  EXPECT_EQ(console.FatalErrorReport(ErrorAt(5, "QUILLBEX", 0, 0)), 1);
+  EXPECT_TRUE(terminal.typed());
+  EXPECT_FALSE(terminal.key_wait_after_typing());  // the key was not thrown away
+  EXPECT_TRUE(pc::TypeAhead(machine.memory()).Empty());
+}
+
 TEST(FatalErrorReportTest, EndsEvenWhenTheKeysAreUsedUp) {
   ConsoleRig rig;
   EXPECT_EQ(rig.console().FatalErrorReport(ErrorAt(71, "QUILLBEX", 0, 0)), 1);
