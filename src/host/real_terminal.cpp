@@ -38,7 +38,7 @@ bool Capability(const char* value) {
 
 std::string CapabilityString(const char* name) {
   const char* value = tigetstr(name);
-  return Capability(value) ? std::string(value) : std::string();
+  return Capability(value) ? WithoutPadding(value) : std::string();
 }
 
 void WriteAll(const std::string& bytes) {
@@ -161,7 +161,7 @@ void RealTerminal::Close() {
     const char* address = tigetstr("cup");
     if (Capability(address)) {
       const char* move = tiparm(address, std::max(LINES - 1, 0), 0);
-      if (move != nullptr) WriteAll(move);
+      if (move != nullptr) WriteAll(WithoutPadding(move));
     }
   }
   delscreen(screen_);

@@ -119,4 +119,27 @@ ErasingDescription::~ErasingDescription() {
   fs::remove_all(directory_, error);
 }
 
+std::string WithoutPadding(std::string_view capability) {
+  std::string text;
+  size_t i = 0;
+  while (i < capability.size()) {
+    if (capability.substr(i, 2) == "$<") {
+      // $< digits, an optional decimal point and digit, then * and / in either order, >.
+      size_t end = i + 2;
+      while (end < capability.size() &&
+             ((capability[end] >= '0' && capability[end] <= '9') || capability[end] == '.' ||
+              capability[end] == '*' || capability[end] == '/')) {
+        ++end;
+      }
+      if (end > i + 2 && end < capability.size() && capability[end] == '>') {
+        i = end + 1;
+        continue;
+      }
+    }
+    text += capability[i];
+    ++i;
+  }
+  return text;
+}
+
 }  // namespace quillbex::host

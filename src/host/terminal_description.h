@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace quillbex::host {
 
@@ -29,5 +30,10 @@ class ErasingDescription {
 // The compiled description with bce set, from the bytes of a compiled terminfo entry; nothing
 // when the bytes are not an entry of a known format or have no place for the flag.
 std::optional<std::string> WithBackgroundErase(std::string entry);
+
+// A capability string as the program writes it itself (not through curses): without the
+// padding specifications ($<5>, $<2*/>) that only a terminal output routine understands and
+// that a terminal would otherwise show as text. Anything else stays as it is.
+std::string WithoutPadding(std::string_view capability);
 
 }  // namespace quillbex::host

@@ -222,5 +222,25 @@ TEST(RealTerminal, WithoutAnAlternateScreenNoNameIsLeftOnTheScreen) {
   }
 }
 
+TEST(RealTerminal, APaddedTerminalDescriptionLeavesNoPaddingOnTheScreen) {
+  if (RunShell("command -v tmux").exit_status != 0) GTEST_SKIP() << "tmux is not installed";
+  // vt100's strings carry padding ($<5>); what the program writes itself at the end (the
+  // cursor put below its last screen) must not show it as text.
+  Sandbox box;
+  TmuxServer tmux;
+  const std::string exit_file = (box.home().path() / "exit.txt").string();
+  StartAtThePrompt(tmux, "export TERM=vt100; " + box.Command("/q /n") + "; echo EXIT=$? > " +
+                             Quote(exit_file) + "; echo AFTER-THE-RUN; sleep 60");
+  RunShell(tmux.Tmux("send-keys -t main John"));
+  ASSERT_TRUE(Eventually([&] { return tmux.Capture().find("John") != std::string::npos; }));
+  const pid_t program = tmux.ProgramPid();
+  ASSERT_GT(program, 0);
+  ASSERT_EQ(kill(program, SIGTERM), 0);
+  ASSERT_TRUE(Eventually([&] { return box.home().ReadFile("exit.txt").size() > 0; }));
+  ASSERT_TRUE(
+      Eventually([&] { return tmux.Capture().find("AFTER-THE-RUN") != std::string::npos; }));
+  EXPECT_THAT(tmux.Capture(), Not(HasSubstr("$<"))) << tmux.Capture();
+}
+
 }  // namespace
 }  // namespace quillbex::e2e

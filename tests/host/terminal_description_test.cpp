@@ -43,5 +43,21 @@ TEST(TerminalDescription, AnEntryOfAnotherFormatOrWithoutTheFlagsPlaceIsLeftAlon
   EXPECT_FALSE(WithBackgroundErase("").has_value());
 }
 
+TEST(TerminalDescription, PaddingIsTakenOutOfCapabilitiesWrittenDirectly) {
+  struct Case {
+    std::string capability;
+    std::string written;
+  };
+  for (const Case& c : {Case{"\x1b[H\x1b[J$<50>", "\x1b[H\x1b[J"},  // vt100 clear
+                        Case{"\x1b[m\x0f$<2>", "\x1b[m\x0f"},       // vt100 sgr0
+                        Case{"\x1b[25;1H$<5>", "\x1b[25;1H"},       // vt100 cup
+                        Case{"a$<2.5*/>b$<1/*>c", "abc"},           // every form
+                        Case{"\x1b[?1049l", "\x1b[?1049l"},         // nothing to take
+                        Case{"$<>", "$<>"}, Case{"$<5", "$<5"}, Case{"$<x>", "$<x>"},
+                        Case{"$$<3>", "$"}, Case{"", ""}}) {
+    EXPECT_EQ(WithoutPadding(c.capability), c.written) << c.capability;
+  }
+}
+
 }  // namespace
 }  // namespace quillbex::host
