@@ -234,6 +234,9 @@ DosStatus DosKernel::Impl::RunHostProgram(const std::filesystem::path& program,
         video.TeletypeOutput(byte);
       }
     }
+    // The program may go on for a while (a card program setting the clock): what it has
+    // written shows now, not when it ends.
+    k.machine.Present();
   }
   k.last_exit_status = child.Wait();
   k.TakeOffsetStoredByProgram();

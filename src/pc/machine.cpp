@@ -284,6 +284,12 @@ void Machine::Refresh() {
   terminal_.Show(Snapshot());
 }
 
+void Machine::Present() {
+  Refresh();
+  // A wait that ends where it begins: the terminal sends what it holds and goes on.
+  terminal_.WaitUntil(clock_.Uptime(), WaitKind::kPause);
+}
+
 int Machine::ScreenRows() const { return state_->rows; }
 
 Frame Machine::Snapshot() const {

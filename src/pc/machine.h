@@ -204,6 +204,9 @@ class Machine {
   // Shows video memory on the terminal (after output) when it or the cursor changed since it
   // was last shown.
   void Refresh();
+  // Refresh, and the terminal brought up to date at once, although the program does not wait:
+  // for output that comes while the machine itself is held up (a host program running).
+  void Present();
 
   // The display as it stands: active video segment, rows and cursor.
   Frame Snapshot() const;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "pc/dos_kernel.h"
+#include "raw_machine.h"
 #include "support/test_machine.h"
 
 namespace quillbex::pc {
@@ -103,6 +104,43 @@ TEST_F(DosExec, DirectConsoleOutputGoesThroughTheTeletype) {
   for (char c : std::string("A\r\nB")) dos.DirectConsoleOutput(static_cast<uint8_t>(c));
   EXPECT_EQ(tm.Row(3), "A");
   EXPECT_EQ(tm.Row(4), "B");
+}
+
+// Notes the screen each time it is sent on, as a real terminal sends what it holds when the
+// program waits.
+class PresentingTerminal : public testing::RawTerminal {
+ public:
+  using RawTerminal::RawTerminal;
+  void WaitUntil(pc::Clock::Duration deadline, pc::WaitKind kind) override {
+    if (last_frame) {
+      std::string text;
+      for (const Cell& cell : last_frame->cells) text += static_cast<char>(cell.character);
+      sent.push_back(text);
+    }
+    RawTerminal::WaitUntil(deadline, kind);
+  }
+  std::vector<std::string> sent;
+};
+
+TEST(DosExecScreen, WhatAProgramWritesIsSentOnWhileItRuns) {
+  testing::TempDir drive;
+  host::VirtualClock clock(DosDateTime{2026, 12, 22, 9, 5, 33, 0});
+  host::MemoryClockStore store;
+  PresentingTerminal terminal(clock);
+  DosConfig config;
+  config.drives['C'] = drive.path();
+  Machine machine({}, terminal, clock, store, config);
+  drive.WriteFile("CARD.COM", "#!/bin/sh\necho first-line\nsleep 0.3\necho second-line\n");
+  fs::permissions(drive.path() / "CARD.COM", fs::perms::owner_all);
+  ASSERT_TRUE(machine.dos().Exec("C:\\CARD.COM", "\r").ok());
+  bool first_alone = false;
+  for (const std::string& screen : terminal.sent) {
+    if (screen.find("first-line") != std::string::npos &&
+        screen.find("second-line") == std::string::npos) {
+      first_alone = true;
+    }
+  }
+  EXPECT_TRUE(first_alone) << "the first line was sent only with the second";
 }
 
 }  // namespace
