@@ -59,16 +59,16 @@ int Console::FatalErrorReport(const RuntimeError& error, const std::function<voi
   SetKeyboardEnable(machine_, 1);
   output("\r\n");
 
-  // A short fixed delay, then whatever was typed meanwhile is thrown away. The request is
-  // shown only after that, so a key typed once the person sees it is the key that is read.
+  // A short fixed delay, then whatever was typed so far is thrown away, in the type-ahead or
+  // still waiting in the terminal for room in it. The request is shown only after that, so
+  // the key that ends the report is one typed once the person sees it.
   pc::Memory& memory = machine_.memory();
   const uint32_t start = memory.ReadDword(pc::bda::kSegment, pc::bda::kTickCount);
   for (uint32_t waited = 0; waited < kSettleTicks;
        waited = memory.ReadDword(pc::bda::kSegment, pc::bda::kTickCount) - start) {
     machine_.Halt(pc::WaitKind::kPause, kSettleTicks - waited);
   }
-  memory.WriteWord(pc::bda::kSegment, pc::bda::kBufferHead,
-                   memory.ReadWord(pc::bda::kSegment, pc::bda::kBufferTail));
+  machine_.DiscardTypedKeys();
   output("Hit any key to return to system");
   try {
     machine_.keyboard().ReadKey();

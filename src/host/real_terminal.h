@@ -63,6 +63,7 @@ class RealTerminal : public pc::Terminal {
   void Show(const pc::Frame& frame) override;
   void BeginWait(const pc::Frame& frame, pc::WaitKind kind) override;
   std::vector<uint8_t> TakeTypedBytes(pc::KeyIntake intake) override;
+  void DiscardTypedKeys() override;
   void WaitUntil(pc::Clock::Duration deadline, pc::WaitKind kind) override;
   void Beep() override;
   void Finish(const pc::Frame& frame) override;

@@ -95,4 +95,10 @@ std::vector<uint8_t> RealTerminal::TakeTypedBytes(pc::KeyIntake intake) {
   return bytes;
 }
 
+void RealTerminal::DiscardTypedKeys() {
+  ReadKeys();
+  pending_.clear();
+  pending_announced_ = false;
+}
+
 }  // namespace quillbex::host

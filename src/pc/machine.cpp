@@ -275,6 +275,12 @@ void Machine::NoteActivity() {
   if (!in_interrupt_) state_->waiting = false;
 }
 
+void Machine::DiscardTypedKeys() {
+  terminal_.DiscardTypedKeys();
+  memory_.WriteWord(bda::kSegment, bda::kBufferHead,
+                    memory_.ReadWord(bda::kSegment, bda::kBufferTail));
+}
+
 void Machine::Beep() { terminal_.Beep(); }
 
 void Machine::Refresh() {

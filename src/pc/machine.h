@@ -198,6 +198,10 @@ class Machine {
   // poll that finds the type-ahead empty, before the terminal is asked for a key.
   void BeginWait(WaitKind kind);
 
+  // Empties the type-ahead and throws away the keys typed by now that still wait in the
+  // terminal for room in it: nothing typed so far reaches the program.
+  void DiscardTypedKeys();
+
   // Sounds the speaker for a short beep.
   void Beep();
 

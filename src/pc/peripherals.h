@@ -113,6 +113,11 @@ class Terminal {
   virtual void WaitUntil(Clock::Duration deadline, WaitKind kind) = 0;
   static constexpr Clock::Duration kForever = Clock::Duration::max();
 
+  // Throws away the keys typed by now that the machine has not taken yet (a paste waiting for
+  // room in the type-ahead), as the type-ahead itself is emptied. A terminal that holds no
+  // typed keys back (a scripted one types its keys when the program asks) has none.
+  virtual void DiscardTypedKeys() {}
+
   virtual void Beep() = 0;
 
   // The run is over (normal end, error report, lock-out cut short): `frame` is the last screen.

@@ -120,6 +120,43 @@ TEST(FatalErrorReportTest, TakesAKeyTypedAsSoonAsTheRequestShows) {
   EXPECT_TRUE(pc::TypeAhead(machine.memory()).Empty());
 }
 
+// A terminal that hands over one key at a time, while the type-ahead has room, and keeps the
+// rest, as a paste waits in a real terminal.
+class HoldingTerminal : public ByteTerminal {
+ public:
+  using ByteTerminal::ByteTerminal;
+  std::vector<uint8_t> TakeTypedBytes(pc::KeyIntake intake) override {
+    if (intake == pc::KeyIntake::kFull || held_.empty()) return {};
+    std::vector<uint8_t> key = held_.front();
+    held_.pop_front();
+    return key;
+  }
+  void DiscardTypedKeys() override { held_.clear(); }
+  void Hold(const std::vector<uint8_t>& key) { held_.push_back(key); }
+  size_t held() const { return held_.size(); }
+
+ private:
+  std::deque<std::vector<uint8_t>> held_;
+};
+
+TEST(FatalErrorReportTest, ThrowsAwayKeysStillWaitingInTheTerminal) {
+  quillbex::testing::TempDir drive_c;
+  host::VirtualClock clock{pc::DosDateTime{2026, 12, 22, 9, 0, 0, 0}};
+  host::MemoryClockStore clock_store;
+  HoldingTerminal terminal{clock};
+  pc::DosConfig dos;
+  dos.drives['C'] = drive_c.path();
+  pc::Machine machine({}, terminal, clock, clock_store, dos);
+  Console console(machine);
+  console.Install();
+  for (int i = 0; i < 40; ++i) terminal.Hold({0x1E, 0x9E});  // a paste of 40 A's
+  machine.ServiceInterrupts();
+  // The report waits for a key of its own: with none coming, the rig ends the wait.
+  EXPECT_EQ(console.FatalErrorReport(ErrorAt(5, "QUILLBEX", 0, 0)), 1);
+  EXPECT_EQ(terminal.held(), 0u);
+  EXPECT_TRUE(pc::TypeAhead(machine.memory()).Empty());
+}
+
 TEST(FatalErrorReportTest, EndsEvenWhenTheKeysAreUsedUp) {
   ConsoleRig rig;
   EXPECT_EQ(rig.console().FatalErrorReport(ErrorAt(71, "QUILLBEX", 0, 0)), 1);
