@@ -104,20 +104,30 @@ class PromptAnsweringTerminal : public ByteTerminal {
   bool key_wait_after_typing_ = false;
 };
 
-TEST(FatalErrorReportTest, TakesAKeyTypedAsSoonAsTheRequestShows) {
+// A console installed on a machine with a terminal of the test's own.
+template <typename TerminalType>
+struct OwnTerminalRig {
+  OwnTerminalRig() { console.Install(); }
+  static pc::DosConfig Drives(const quillbex::testing::TempDir& drive_c) {
+    pc::DosConfig dos;
+    dos.drives['C'] = drive_c.path();
+    return dos;
+  }
+
   quillbex::testing::TempDir drive_c;
   host::VirtualClock clock{pc::DosDateTime{2026, 12, 22, 9, 0, 0, 0}};
   host::MemoryClockStore clock_store;
-  PromptAnsweringTerminal terminal{clock};
-  pc::DosConfig dos;
-  dos.drives['C'] = drive_c.path();
-  pc::Machine machine({}, terminal, clock, clock_store, dos);
-  Console console(machine);
-  console.Install();
-  EXPECT_EQ(console.FatalErrorReport(ErrorAt(5, "QUILLBEX", 0, 0)), 1);
-  EXPECT_TRUE(terminal.typed());
-  EXPECT_FALSE(terminal.key_wait_after_typing());  // the key was not thrown away
-  EXPECT_TRUE(pc::TypeAhead(machine.memory()).Empty());
+  TerminalType terminal{clock};
+  pc::Machine machine{{}, terminal, clock, clock_store, Drives(drive_c)};
+  Console console{machine};
+};
+
+TEST(FatalErrorReportTest, TakesAKeyTypedAsSoonAsTheRequestShows) {
+  OwnTerminalRig<PromptAnsweringTerminal> rig;
+  EXPECT_EQ(rig.console.FatalErrorReport(ErrorAt(5, "QUILLBEX", 0, 0)), 1);
+  EXPECT_TRUE(rig.terminal.typed());
+  EXPECT_FALSE(rig.terminal.key_wait_after_typing());  // the key was not thrown away
+  EXPECT_TRUE(pc::TypeAhead(rig.machine.memory()).Empty());
 }
 
 // A terminal that hands over one key at a time, while the type-ahead has room, and keeps the
@@ -140,21 +150,13 @@ class HoldingTerminal : public ByteTerminal {
 };
 
 TEST(FatalErrorReportTest, ThrowsAwayKeysStillWaitingInTheTerminal) {
-  quillbex::testing::TempDir drive_c;
-  host::VirtualClock clock{pc::DosDateTime{2026, 12, 22, 9, 0, 0, 0}};
-  host::MemoryClockStore clock_store;
-  HoldingTerminal terminal{clock};
-  pc::DosConfig dos;
-  dos.drives['C'] = drive_c.path();
-  pc::Machine machine({}, terminal, clock, clock_store, dos);
-  Console console(machine);
-  console.Install();
-  for (int i = 0; i < 40; ++i) terminal.Hold({0x1E, 0x9E});  // a paste of 40 A's
-  machine.ServiceInterrupts();
+  OwnTerminalRig<HoldingTerminal> rig;
+  for (int i = 0; i < 40; ++i) rig.terminal.Hold({0x1E, 0x9E});  // a paste of 40 A's
+  rig.machine.ServiceInterrupts();
   // The report waits for a key of its own: with none coming, the rig ends the wait.
-  EXPECT_EQ(console.FatalErrorReport(ErrorAt(5, "QUILLBEX", 0, 0)), 1);
-  EXPECT_EQ(terminal.held(), 0u);
-  EXPECT_TRUE(pc::TypeAhead(machine.memory()).Empty());
+  EXPECT_EQ(rig.console.FatalErrorReport(ErrorAt(5, "QUILLBEX", 0, 0)), 1);
+  EXPECT_EQ(rig.terminal.held(), 0u);
+  EXPECT_TRUE(pc::TypeAhead(rig.machine.memory()).Empty());
 }
 
 TEST(FatalErrorReportTest, EndsEvenWhenTheKeysAreUsedUp) {

@@ -6,7 +6,9 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/e2e_support.h"
@@ -199,24 +201,33 @@ TEST(RealTerminal, ATerminalThatCannotShowTheScreenIsRefused) {
               HasSubstr("the terminal (TERM=dumb) cannot show the screen"));
 }
 
+// Runs the program under TERM `term` at a shell prompt in tmux, types John at the first
+// prompt, ends the program with a TERM signal and gives the pane once the shell has gone on.
+std::string PaneAfterATermSignal(const std::string& term, const std::string& tail) {
+  Sandbox box;
+  TmuxServer tmux;
+  const std::string exit_file = (box.home().path() / "exit.txt").string();
+  StartAtThePrompt(tmux, "export TERM=" + term + "; " + box.Command(tail) + "; echo EXIT=$? > " +
+                             Quote(exit_file) + "; sleep 60");
+  RunShell(tmux.Tmux("send-keys -t main John"));
+  EXPECT_TRUE(Eventually([&] { return tmux.Capture().find("John") != std::string::npos; }));
+  const pid_t program = tmux.ProgramPid();
+  EXPECT_GT(program, 0);
+  if (program > 0) {
+    EXPECT_EQ(kill(program, SIGTERM), 0);
+  }
+  EXPECT_TRUE(Eventually([&] { return box.home().ReadFile("exit.txt").size() > 0; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // tmux takes in the last bytes
+  return tmux.Capture();
+}
+
 TEST(RealTerminal, WithoutAnAlternateScreenNoNameIsLeftOnTheScreen) {
   if (RunShell("command -v tmux").exit_status != 0) GTEST_SKIP() << "tmux is not installed";
   // The Linux console's description has no alternate screen: the screen is cleared at the
   // end, unless /N asks for its last picture to stay.
   for (const bool keep : {false, true}) {
     SCOPED_TRACE(keep ? "/n" : "");
-    Sandbox box;
-    TmuxServer tmux;
-    const std::string exit_file = (box.home().path() / "exit.txt").string();
-    StartAtThePrompt(tmux, "export TERM=linux; " + box.Command(keep ? "/q /n" : "/q") +
-                               "; echo EXIT=$? > " + Quote(exit_file) + "; sleep 60");
-    RunShell(tmux.Tmux("send-keys -t main John"));
-    ASSERT_TRUE(Eventually([&] { return tmux.Capture().find("John") != std::string::npos; }));
-    const pid_t program = tmux.ProgramPid();
-    ASSERT_GT(program, 0);
-    ASSERT_EQ(kill(program, SIGTERM), 0);
-    ASSERT_TRUE(Eventually([&] { return box.home().ReadFile("exit.txt").size() > 0; }));
-    const std::string screen = tmux.Capture();
+    const std::string screen = PaneAfterATermSignal("linux", keep ? "/q /n" : "/q");
     EXPECT_EQ(screen.find("First Name ( 15  char. max.) John") != std::string::npos, keep)
         << screen;
   }
@@ -226,20 +237,9 @@ TEST(RealTerminal, APaddedTerminalDescriptionLeavesNoPaddingOnTheScreen) {
   if (RunShell("command -v tmux").exit_status != 0) GTEST_SKIP() << "tmux is not installed";
   // vt100's strings carry padding ($<5>); what the program writes itself at the end (the
   // cursor put below its last screen) must not show it as text.
-  Sandbox box;
-  TmuxServer tmux;
-  const std::string exit_file = (box.home().path() / "exit.txt").string();
-  StartAtThePrompt(tmux, "export TERM=vt100; " + box.Command("/q /n") + "; echo EXIT=$? > " +
-                             Quote(exit_file) + "; echo AFTER-THE-RUN; sleep 60");
-  RunShell(tmux.Tmux("send-keys -t main John"));
-  ASSERT_TRUE(Eventually([&] { return tmux.Capture().find("John") != std::string::npos; }));
-  const pid_t program = tmux.ProgramPid();
-  ASSERT_GT(program, 0);
-  ASSERT_EQ(kill(program, SIGTERM), 0);
-  ASSERT_TRUE(Eventually([&] { return box.home().ReadFile("exit.txt").size() > 0; }));
-  ASSERT_TRUE(
-      Eventually([&] { return tmux.Capture().find("AFTER-THE-RUN") != std::string::npos; }));
-  EXPECT_THAT(tmux.Capture(), Not(HasSubstr("$<"))) << tmux.Capture();
+  const std::string screen = PaneAfterATermSignal("vt100", "/q /n");
+  EXPECT_THAT(screen, HasSubstr("John"));
+  EXPECT_THAT(screen, Not(HasSubstr("$<")));
 }
 
 }  // namespace
