@@ -142,6 +142,13 @@ INSTANTIATE_TEST_SUITE_P(
         CutCase{"NameLineCutInBothLogs", "JOHN SM\r\n" + kMary,
                 protect::ProtectLine(kJohn).substr(0, 4) + "\r\n" + kMaryHidden,
                 "1 record agrees\nrecord 1 is cut in both logs\n"},
+        // Killed between the two logs' name lines and their accessed lines: the same name line
+        // stands alone in both, ended by the next record or not ended at all.
+        CutCase{"SameNameLineAloneInBothLogs", PlainLog({kJohn}) + kMary, kJohnHidden + kMaryHidden,
+                "1 record agrees\nrecord 1 is cut in both logs\n"},
+        CutCase{"SameNameLineLastInBothLogsWithoutItsLineEnd", kMary + kJohn,
+                kMaryHidden + protect::ProtectLine(kJohn),
+                "1 record agrees\nrecord 2 is cut in both logs\n"},
         CutCase{"AccessedLineMissingFromTheHiddenLog", PlainLog({kJohn, kJohnAccessed}) + kMary,
                 kJohnHidden + kMaryHidden, "1 record agrees\nrecord 1 is cut in LOG.ON\n"},
         CutCase{

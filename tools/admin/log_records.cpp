@@ -120,12 +120,23 @@ RecordFit FitRecords(const LogRecord& plain, const LogRecord& hidden) {
   return fit;
 }
 
+// A record with both its lines, each with its line end.
+bool Complete(const LogRecord& record) {
+  return record.whole() && record.name->ended && record.accessed->ended;
+}
+
 // Two records paired with each other: cut, or differing.
 PairedRecord PairOf(const LogRecord& plain, const LogRecord& hidden) {
   const RecordFit fit = FitRecords(plain, hidden);
   PairedRecord pair{Pairing::kDiffers, plain, hidden};
-  if (fit.agree) {
+  if (fit.agree && Complete(plain) && Complete(hidden)) {
     pair.pairing = Pairing::kAgree;
+  } else if (fit.agree) {
+    // The same lines in both logs, but a logon cut at the same place in each (a name line
+    // without its accessed line, a last line without its line end): still a cut record.
+    pair.pairing = Pairing::kCut;
+    pair.plain_cut = !Complete(plain);
+    pair.hidden_cut = !Complete(hidden);
   } else if (fit.related) {
     pair.pairing = Pairing::kCut;
     pair.plain_cut = fit.plain_cut;
