@@ -93,6 +93,24 @@ TEST_F(VerifyTest, RecordMissingFromEitherLog) {
   EXPECT_THAT(result.out, HasSubstr("LOG.ON name line: \"MARY JONES\""));
 }
 
+// A log long enough that its records are not all searched cell by cell: a record that only
+// one log holds is still named alone, and the records after it still agree.
+TEST_F(VerifyTest, RecordMissingFromALongLog) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < 260000; ++i) {
+    lines.push_back("JOHN SMITH");
+    lines.push_back("      accessed the computer, logon " + std::to_string(i));
+  }
+  WriteFile("LOG.ON", ProtectedFile(lines));
+  lines.erase(lines.begin() + 2 * 130000, lines.begin() + 2 * 130001);
+  WriteFile("LOGONS.LOG", PlainLog(lines));
+  const RunResult result = Run({"verify", "."});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out.substr(0, result.out.find("\n  ")),
+            "259999 records agree\nrecord 130001 is missing from LOGONS.LOG");
+  EXPECT_EQ(result.out.find("record ", result.out.find("record 130001") + 1), std::string::npos);
+}
+
 TEST_F(VerifyTest, MissingLogsAndDirectory) {
   RunResult result = Run({"verify", "."});
   EXPECT_EQ(result.status, 0);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <span>
 
 #include "admin/text_lines.h"
 #include "protect/protected_file.h"
@@ -164,8 +166,8 @@ unsigned PairCost(const PairedRecord& pair) {
 }
 
 // Records paired in turn: a cut record beside a whole one that it is not part of stands alone.
-std::vector<PairedRecord> PairInTurn(const std::vector<LogRecord>& plain,
-                                     const std::vector<LogRecord>& hidden) {
+std::vector<PairedRecord> PairInTurn(std::span<const LogRecord> plain,
+                                     std::span<const LogRecord> hidden) {
   std::vector<PairedRecord> paired;
   std::size_t p = 0;
   std::size_t h = 0;
@@ -208,8 +210,11 @@ std::vector<LogRecord> HiddenLogRecords(std::string_view data) {
   return GroupRecords(SplitHiddenLog(data));
 }
 
-std::vector<PairedRecord> PairLogRecords(const std::vector<LogRecord>& plain,
-                                         const std::vector<LogRecord>& hidden) {
+namespace {
+
+// The pairing of the records between the agreeing runs at both ends of the logs.
+std::vector<PairedRecord> PairMiddle(std::span<const LogRecord> plain,
+                                     std::span<const LogRecord> hidden) {
   // The pairing that costs least, found over a band around the diagonal: one log holds at
   // most |difference| records more than the other, and kBandMargin records on either side of
   // that leave room for records that only one log holds.
@@ -270,6 +275,35 @@ std::vector<PairedRecord> PairLogRecords(const std::vector<LogRecord>& plain,
     }
   }
   std::reverse(paired.begin(), paired.end());
+  return paired;
+}
+
+}  // namespace
+
+std::vector<PairedRecord> PairLogRecords(const std::vector<LogRecord>& plain,
+                                         const std::vector<LogRecord>& hidden) {
+  // Records that agree at the start and at the end pair with each other, as in any pairing
+  // that costs least; only the records between them are searched, so that a long log with a
+  // few records out of place there stays within the band's cells.
+  const auto agree = [&](std::size_t p, std::size_t h) {
+    return PairOf(plain[p], hidden[h]).pairing == Pairing::kAgree;
+  };
+  const std::size_t common = std::min(plain.size(), hidden.size());
+  std::size_t head = 0;
+  while (head < common && agree(head, head)) ++head;
+  std::size_t tail = 0;
+  while (tail < common - head && agree(plain.size() - 1 - tail, hidden.size() - 1 - tail)) ++tail;
+
+  std::vector<PairedRecord> paired;
+  paired.reserve(std::max(plain.size(), hidden.size()));
+  for (std::size_t i = 0; i < head; ++i) paired.push_back({Pairing::kAgree, plain[i], hidden[i]});
+  std::vector<PairedRecord> middle =
+      PairMiddle(std::span(plain).subspan(head, plain.size() - head - tail),
+                 std::span(hidden).subspan(head, hidden.size() - head - tail));
+  std::move(middle.begin(), middle.end(), std::back_inserter(paired));
+  for (std::size_t i = tail; i > 0; --i) {
+    paired.push_back({Pairing::kAgree, plain[plain.size() - i], hidden[hidden.size() - i]});
+  }
   return paired;
 }
 
