@@ -165,14 +165,43 @@ unsigned PairCost(const PairedRecord& pair) {
   }
 }
 
-// Records paired in turn: a cut record beside a whole one that it is not part of stands alone.
+// Records paired in turn: a cut record beside a whole one that it is not part of stands alone,
+// and where two records differ, records that only one log holds are looked for up to
+// kBandMargin ahead, where the two logs agree again for a few records.
 std::vector<PairedRecord> PairInTurn(std::span<const LogRecord> plain,
                                      std::span<const LogRecord> hidden) {
+  constexpr std::size_t kAgreeingRun = 3;
+  const auto agree_from = [&](std::size_t p, std::size_t h) {
+    for (std::size_t i = 0; i < kAgreeingRun; ++i, ++p, ++h) {
+      if (p == plain.size() || h == hidden.size())
+        return i > 0 && p == plain.size() && h == hidden.size();
+      if (PairOf(plain[p], hidden[h]).pairing != Pairing::kAgree) return false;
+    }
+    return true;
+  };
   std::vector<PairedRecord> paired;
   std::size_t p = 0;
   std::size_t h = 0;
   while (p < plain.size() && h < hidden.size()) {
     PairedRecord pair = PairOf(plain[p], hidden[h]);
+    if (pair.pairing == Pairing::kDiffers) {
+      std::size_t alone_plain = 0;
+      std::size_t alone_hidden = 0;
+      for (std::size_t k = 1; k <= kBandMargin && alone_plain + alone_hidden == 0; ++k) {
+        if (h + k < hidden.size() && agree_from(p, h + k))
+          alone_hidden = k;
+        else if (p + k < plain.size() && agree_from(p + k, h))
+          alone_plain = k;
+      }
+      for (; alone_hidden > 0; --alone_hidden) {
+        paired.push_back({Pairing::kOnlyHidden, std::nullopt, hidden[h++]});
+      }
+      for (; alone_plain > 0; --alone_plain) {
+        paired.push_back({Pairing::kOnlyPlain, plain[p++], std::nullopt});
+      }
+      if (p < plain.size() && h < hidden.size()) pair = PairOf(plain[p], hidden[h]);
+      if (pair.pairing == Pairing::kAgree) continue;
+    }
     if (pair.pairing == Pairing::kDiffers && plain[p].whole() != hidden[h].whole()) {
       if (plain[p].whole()) {
         paired.push_back({Pairing::kOnlyHidden, std::nullopt, hidden[h++]});
