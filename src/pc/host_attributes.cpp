@@ -107,7 +107,9 @@ StoredDosAttributes ReadStoredDosAttributes(const std::filesystem::path& path) {
   std::array<uint8_t, 256> buffer;
   ssize_t size = getxattr(path.c_str(), kDosAttributeName, buffer.data(), buffer.size());
   if (size >= 0) return ParseDosAttributeValue(std::span(buffer).first(static_cast<size_t>(size)));
-  if (errno == ENODATA || errno == ENOTSUP) return {};
+  // A file that is gone (removed by another station since it was looked up, or a link to
+  // nothing) holds no value; that is not a value that cannot be read.
+  if (errno == ENODATA || errno == ENOTSUP || errno == ENOENT) return {};
   if (errno != ERANGE) return kUnreadable;
   for (int attempt = 0; attempt < 3; ++attempt) {  // the value may change between the calls
     size = getxattr(path.c_str(), kDosAttributeName, nullptr, 0);

@@ -137,6 +137,14 @@ TEST_F(StoredValue, ReadsAValueLargerThanARecord) {
   EXPECT_EQ(ReadHostAttributes(file), uint8_t{0x04});
 }
 
+// Another station may remove a log between its lookup and this read: no value, no warning.
+TEST_F(StoredValue, FileThatIsGoneHoldsNoValue) {
+  std::filesystem::remove(file);
+  EXPECT_EQ(ReadStoredDosAttributes(file).state, State::kNone);
+  std::filesystem::create_symlink(dir.path() / "NOWHERE", file);
+  EXPECT_EQ(ReadStoredDosAttributes(file).state, State::kNone);
+}
+
 TEST_F(StoredValue, UnreadableValueIsNoneToTheCaller) {
   Store(FromText("junk"));
   EXPECT_TRUE(ReadStoredDosAttributes(file).unreadable());

@@ -53,9 +53,10 @@ TEST_F(AccessTest, AddListAndRemove) {
 }
 
 TEST_F(AccessTest, RefusesKeysTheLogonProgramCouldNeverMatch) {
-  for (const std::string key :
-       {"John", "John  Smith", " John Smith", "John Smith ", "John ", "Jo3n Smith",
-        "John-Paul Smith", "J\xE9r\xF4me Smith", "John Smith Jr", "John\tSmith", ""}) {
+  for (const std::string& key : std::vector<std::string>{
+           "John", "John  Smith", " John Smith", "John Smith ", "John ", "Jo3n Smith",
+           "John-Paul Smith", "J\xE9r\xF4me Smith", "John Smith Jr", "John\tSmith", "",
+           std::string(256, 'a') + " Smith", "John " + std::string(256, 'b')}) {
     const RunResult result = Run({"access", "add", "ACC.ESS", "Ann Lee", key});
     EXPECT_EQ(result.status, 1) << key;
     EXPECT_THAT(result.err, HasSubstr("refused name key")) << key;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/xattr.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,49 @@ TEST_F(VerifyTest, RecordMissingFromEitherLog) {
   EXPECT_THAT(result.out, HasSubstr("LOG.ON name line: \"MARY JONES\""));
 }
 
+// Logs long enough that their records are not all searched cell by cell: a record that only
+// one log holds is still named alone, and the records after it still agree, whether it stands
+// in the middle or two stand far apart.
+TEST_F(VerifyTest, RecordsMissingFromALongLog) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < 260000; ++i) {
+    lines.push_back("JOHN SMITH");
+    lines.push_back("      accessed the computer, logon " + std::to_string(i));
+  }
+  WriteFile("LOG.ON", ProtectedFile(lines));
+  const auto without = [&](std::initializer_list<int> records) {
+    std::vector<std::string> plain;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (std::find(records.begin(), records.end(), static_cast<int>(i / 2)) == records.end()) {
+        plain.push_back(lines[i]);
+      }
+    }
+    return PlainLog(plain);
+  };
+  const auto findings = [](const std::string& out) {
+    std::vector<std::string> found;
+    for (std::size_t at = out.find("record "); at != std::string::npos;
+         at = out.find("\nrecord ", at + 1)) {
+      const std::size_t from = out[at] == '\n' ? at + 1 : at;
+      found.push_back(out.substr(from, out.find('\n', from) - from));
+    }
+    return found;
+  };
+  WriteFile("LOGONS.LOG", without({130000}));
+  RunResult result = Run({"verify", "."});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_THAT(result.out, StartsWith("259999 records agree\n"));
+  EXPECT_EQ(findings(result.out),
+            std::vector<std::string>{"record 130001 is missing from LOGONS.LOG"});
+
+  WriteFile("LOGONS.LOG", without({100, 259900}));
+  result = Run({"verify", "."});
+  EXPECT_THAT(result.out, StartsWith("259998 records agree\n"));
+  EXPECT_EQ(findings(result.out),
+            (std::vector<std::string>{"record 101 is missing from LOGONS.LOG",
+                                      "record 259901 is missing from LOGONS.LOG"}));
+}
+
 TEST_F(VerifyTest, MissingLogsAndDirectory) {
   RunResult result = Run({"verify", "."});
   EXPECT_EQ(result.status, 0);
@@ -142,6 +186,13 @@ INSTANTIATE_TEST_SUITE_P(
         CutCase{"NameLineCutInBothLogs", "JOHN SM\r\n" + kMary,
                 protect::ProtectLine(kJohn).substr(0, 4) + "\r\n" + kMaryHidden,
                 "1 record agrees\nrecord 1 is cut in both logs\n"},
+        // Killed between the two logs' name lines and their accessed lines: the same name line
+        // stands alone in both, ended by the next record or not ended at all.
+        CutCase{"SameNameLineAloneInBothLogs", PlainLog({kJohn}) + kMary, kJohnHidden + kMaryHidden,
+                "1 record agrees\nrecord 1 is cut in both logs\n"},
+        CutCase{"SameNameLineLastInBothLogsWithoutItsLineEnd", kMary + kJohn,
+                kMaryHidden + protect::ProtectLine(kJohn),
+                "1 record agrees\nrecord 2 is cut in both logs\n"},
         CutCase{"AccessedLineMissingFromTheHiddenLog", PlainLog({kJohn, kJohnAccessed}) + kMary,
                 kJohnHidden + kMaryHidden, "1 record agrees\nrecord 1 is cut in LOG.ON\n"},
         CutCase{

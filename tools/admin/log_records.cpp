@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <span>
 
 #include "admin/text_lines.h"
 #include "protect/protected_file.h"
@@ -120,12 +122,23 @@ RecordFit FitRecords(const LogRecord& plain, const LogRecord& hidden) {
   return fit;
 }
 
+// A record with both its lines, each with its line end.
+bool Complete(const LogRecord& record) {
+  return record.whole() && record.name->ended && record.accessed->ended;
+}
+
 // Two records paired with each other: cut, or differing.
 PairedRecord PairOf(const LogRecord& plain, const LogRecord& hidden) {
   const RecordFit fit = FitRecords(plain, hidden);
   PairedRecord pair{Pairing::kDiffers, plain, hidden};
-  if (fit.agree) {
+  if (fit.agree && Complete(plain) && Complete(hidden)) {
     pair.pairing = Pairing::kAgree;
+  } else if (fit.agree) {
+    // The same lines in both logs, but a logon cut at the same place in each (a name line
+    // without its accessed line, a last line without its line end): still a cut record.
+    pair.pairing = Pairing::kCut;
+    pair.plain_cut = !Complete(plain);
+    pair.hidden_cut = !Complete(hidden);
   } else if (fit.related) {
     pair.pairing = Pairing::kCut;
     pair.plain_cut = fit.plain_cut;
@@ -152,14 +165,43 @@ unsigned PairCost(const PairedRecord& pair) {
   }
 }
 
-// Records paired in turn: a cut record beside a whole one that it is not part of stands alone.
-std::vector<PairedRecord> PairInTurn(const std::vector<LogRecord>& plain,
-                                     const std::vector<LogRecord>& hidden) {
+// Records paired in turn: a cut record beside a whole one that it is not part of stands alone,
+// and where two records differ, records that only one log holds are looked for up to
+// kBandMargin ahead, where the two logs agree again for a few records.
+std::vector<PairedRecord> PairInTurn(std::span<const LogRecord> plain,
+                                     std::span<const LogRecord> hidden) {
+  constexpr std::size_t kAgreeingRun = 3;
+  const auto agree_from = [&](std::size_t p, std::size_t h) {
+    for (std::size_t i = 0; i < kAgreeingRun; ++i, ++p, ++h) {
+      if (p == plain.size() || h == hidden.size())
+        return i > 0 && p == plain.size() && h == hidden.size();
+      if (PairOf(plain[p], hidden[h]).pairing != Pairing::kAgree) return false;
+    }
+    return true;
+  };
   std::vector<PairedRecord> paired;
   std::size_t p = 0;
   std::size_t h = 0;
   while (p < plain.size() && h < hidden.size()) {
     PairedRecord pair = PairOf(plain[p], hidden[h]);
+    if (pair.pairing == Pairing::kDiffers) {
+      std::size_t alone_plain = 0;
+      std::size_t alone_hidden = 0;
+      for (std::size_t k = 1; k <= kBandMargin && alone_plain + alone_hidden == 0; ++k) {
+        if (h + k < hidden.size() && agree_from(p, h + k))
+          alone_hidden = k;
+        else if (p + k < plain.size() && agree_from(p + k, h))
+          alone_plain = k;
+      }
+      for (; alone_hidden > 0; --alone_hidden) {
+        paired.push_back({Pairing::kOnlyHidden, std::nullopt, hidden[h++]});
+      }
+      for (; alone_plain > 0; --alone_plain) {
+        paired.push_back({Pairing::kOnlyPlain, plain[p++], std::nullopt});
+      }
+      if (p < plain.size() && h < hidden.size()) pair = PairOf(plain[p], hidden[h]);
+      if (pair.pairing == Pairing::kAgree) continue;
+    }
     if (pair.pairing == Pairing::kDiffers && plain[p].whole() != hidden[h].whole()) {
       if (plain[p].whole()) {
         paired.push_back({Pairing::kOnlyHidden, std::nullopt, hidden[h++]});
@@ -197,8 +239,11 @@ std::vector<LogRecord> HiddenLogRecords(std::string_view data) {
   return GroupRecords(SplitHiddenLog(data));
 }
 
-std::vector<PairedRecord> PairLogRecords(const std::vector<LogRecord>& plain,
-                                         const std::vector<LogRecord>& hidden) {
+namespace {
+
+// The pairing of the records between the agreeing runs at both ends of the logs.
+std::vector<PairedRecord> PairMiddle(std::span<const LogRecord> plain,
+                                     std::span<const LogRecord> hidden) {
   // The pairing that costs least, found over a band around the diagonal: one log holds at
   // most |difference| records more than the other, and kBandMargin records on either side of
   // that leave room for records that only one log holds.
@@ -259,6 +304,35 @@ std::vector<PairedRecord> PairLogRecords(const std::vector<LogRecord>& plain,
     }
   }
   std::reverse(paired.begin(), paired.end());
+  return paired;
+}
+
+}  // namespace
+
+std::vector<PairedRecord> PairLogRecords(const std::vector<LogRecord>& plain,
+                                         const std::vector<LogRecord>& hidden) {
+  // Records that agree at the start and at the end pair with each other, as in any pairing
+  // that costs least; only the records between them are searched, so that a long log with a
+  // few records out of place there stays within the band's cells.
+  const auto agree = [&](std::size_t p, std::size_t h) {
+    return PairOf(plain[p], hidden[h]).pairing == Pairing::kAgree;
+  };
+  const std::size_t common = std::min(plain.size(), hidden.size());
+  std::size_t head = 0;
+  while (head < common && agree(head, head)) ++head;
+  std::size_t tail = 0;
+  while (tail < common - head && agree(plain.size() - 1 - tail, hidden.size() - 1 - tail)) ++tail;
+
+  std::vector<PairedRecord> paired;
+  paired.reserve(std::max(plain.size(), hidden.size()));
+  for (std::size_t i = 0; i < head; ++i) paired.push_back({Pairing::kAgree, plain[i], hidden[i]});
+  std::vector<PairedRecord> middle =
+      PairMiddle(std::span(plain).subspan(head, plain.size() - head - tail),
+                 std::span(hidden).subspan(head, hidden.size() - head - tail));
+  std::move(middle.begin(), middle.end(), std::back_inserter(paired));
+  for (std::size_t i = tail; i > 0; --i) {
+    paired.push_back({Pairing::kAgree, plain[plain.size() - i], hidden[hidden.size() - i]});
+  }
   return paired;
 }
 

@@ -84,6 +84,11 @@ std::optional<std::string> NameKeyProblem(std::string_view key) {
       return "it holds a character other than the letters A-Z and a-z" + Column(i);
     }
   }
+  // A name prompt takes at most 255 characters, and the settings allow at most 255 letters.
+  if (first.size() > kMaxTypedLength || last.size() > kMaxTypedLength) {
+    return std::string(first.size() > kMaxTypedLength ? "its first" : "its last") +
+           " name is longer than the 255 letters a name prompt takes";
+  }
   if (auto problem = ProtectionProblem(key, true)) return problem;
   return std::nullopt;
 }
