@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,6 +51,28 @@ TEST_F(AccessTest, AddListAndRemove) {
   EXPECT_THAT(result.err, HasSubstr("every logon ends in the lock-out"));
   EXPECT_EQ(ReadFile("ACC.ESS"), "");
   EXPECT_EQ(DosAttribute("ACC.ESS"), "0x7");
+}
+
+// A list behind a symbolic link is a file elsewhere: the writing commands leave it alone, in
+// whatever case the name is given; reading it is still allowed.
+TEST_F(AccessTest, WritingCommandsRefuseAListBehindASymbolicLink) {
+  std::filesystem::create_directory(Path("elsewhere"));
+  WriteFile("elsewhere/T.ESS", ProtectedFile({"John Smith"}));
+  std::filesystem::create_symlink(Path("elsewhere/T.ESS"), Path("ACC.ESS"));
+  std::filesystem::create_symlink(Path("elsewhere/T.ESS"), Path("PASS.WRD"));
+  const std::vector<std::vector<std::string>> writes = {
+      {"access", "add", "ACC.ESS", "Mary Jones"},
+      {"access", "add", "acc.ess", "Mary Jones"},
+      {"access", "remove", "ACC.ESS", "John Smith"},
+      {"passnames", "PASS.WRD", "Open", "Sesame"}};
+  for (const std::vector<std::string>& args : writes) {
+    const RunResult result = Run(args);
+    EXPECT_EQ(result.status, 2) << args[1];
+    EXPECT_THAT(result.err, HasSubstr("is a symbolic link")) << args[1];
+  }
+  EXPECT_EQ(ReadFile("elsewhere/T.ESS"), ProtectedFile({"John Smith"}));
+  EXPECT_TRUE(std::filesystem::is_symlink(Path("ACC.ESS")));
+  EXPECT_EQ(Run({"access", "list", "ACC.ESS"}).out, "John Smith\n");
 }
 
 TEST_F(AccessTest, RefusesKeysTheLogonProgramCouldNeverMatch) {

@@ -226,6 +226,10 @@ int RunAdmin(int argc, const char* const* argv, const Io& io) {
   }
 
   try {
+    const bool writes = access_add->parsed() || access_remove->parsed() || passnames->parsed() ||
+                        (settings->parsed() && (max_first->count() > 0 || max_last->count() > 0 ||
+                                                earliest->count() > 0));
+    if (writes) RefuseToWriteThroughLink(args.file);
     // FILE names a DOS file: found as the logon program would find it.
     if (!verify->parsed() && !lastlog->parsed() && !args.file.empty())
       args.file = ResolveDosFile(args.file).string();

@@ -241,6 +241,21 @@ fs::path ResolveDosFile(const fs::path& path) {
   return FindDosName(directory, path.filename().string()).value_or(path);
 }
 
+void RefuseToWriteThroughLink(const fs::path& path) {
+  std::error_code error;
+  fs::path entry = path;
+  if (!fs::exists(fs::symlink_status(path, error))) {
+    const fs::path directory = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    if (!fs::is_directory(directory, error)) return;
+    entry = FindDosName(directory, path.filename().string()).value_or(path);
+  }
+  if (fs::is_symlink(entry, error)) {
+    throw AdminError(kExitUsage, entry.string() +
+                                     " is a symbolic link: the tool rewrites only a file that "
+                                     "stands in the directory itself; put the file there instead");
+  }
+}
+
 std::optional<fs::path> FindDosName(const fs::path& directory, std::string_view dos_name) {
   const std::string wanted = UpperAscii(dos_name);
   std::optional<fs::path> found;

@@ -50,6 +50,12 @@ mode_t ModeToKeep(const std::filesystem::path& path);
 // (a file still to be made).
 std::filesystem::path ResolveDosFile(const std::filesystem::path& path);
 
+// For a command that rewrites the file `path` names: throws AdminError (kExitUsage) when the
+// entry it stands for, as ResolveDosFile finds it, is a symbolic link. Writing through it would
+// replace a file elsewhere, chosen by whoever made the link, and perhaps one the logon program
+// never reads (it follows no link off its drive).
+void RefuseToWriteThroughLink(const std::filesystem::path& path);
+
 // The entry of the directory whose name equals `dos_name` without regard to ASCII case, as
 // DOS matches names; std::nullopt when none does. Two entries that both match are an error.
 std::optional<std::filesystem::path> FindDosName(const std::filesystem::path& directory,
