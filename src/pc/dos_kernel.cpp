@@ -220,9 +220,8 @@ uint8_t DosKernel::Impl::StoredAttributes(const HostEntry& entry) const {
   const bool directory = S_ISDIR(entry.info.st_mode);
   const StoredDosAttributes stored = ReadStoredDosAttributes(entry.path);
   if (stored.unreadable() && unreadable_attributes.insert(entry.path).second) {
-    warnings.push_back(entry.path.string() + ": " + kDosAttributeName +
-                       " holds no DOS attributes that can be read; the file is taken as one "
-                       "without attributes");
+    warnings.push_back(entry.path.string() + ": its DOS attributes (" + kDosAttributeName +
+                       ") cannot be read; the file is taken as one without attributes");
   }
   // A host file DOS never touched, or one whose value cannot be read, is a normal file.
   uint8_t value = stored.stored() ? stored.value : uint8_t{0};
