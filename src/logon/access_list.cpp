@@ -12,9 +12,6 @@
 namespace quillbex::logon {
 namespace {
 
-constexpr int16_t kNormalAttributes = 0;
-constexpr int16_t kProtectedAttributes = 7;
-
 Text AccessListPath(const ProgramContext& context) { return context.state.DataDir + "ACC.ESS"; }
 
 // Judges the open access list's lines in order until one admits the person. A corrupt line is

@@ -5,7 +5,6 @@
 namespace quillbex::logon {
 namespace {
 
-constexpr int16_t kFindHiddenAndSystem = 6;
 constexpr int16_t kYes = -1;
 
 int16_t Code(pc::DosError error) { return static_cast<int16_t>(error); }

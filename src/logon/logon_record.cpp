@@ -7,14 +7,13 @@
 
 #include "dos/system_values.h"
 #include "logon/code_locations.h"
+#include "logon/data_file.h"
 #include "logon/door_report.h"
 #include "logon/protected_text.h"
 
 namespace quillbex::logon {
 namespace {
 
-constexpr int16_t kNormalAttributes = 0;
-constexpr int16_t kProtectedAttributes = 7;
 constexpr int kDateBufferLength = 30;
 
 // Names packed into one run of letters, with the length and the start of each.

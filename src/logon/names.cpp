@@ -13,9 +13,6 @@
 namespace quillbex::logon {
 namespace {
 
-constexpr int16_t kNormalAttributes = 0;
-constexpr int16_t kProtectedAttributes = 7;
-
 void LockKeysOff(ProgramContext& context) {
   console::SetCapsLock(context.machine, context.state.OffArgument);
   console::SetNumLock(context.machine, context.state.OffArgument);
