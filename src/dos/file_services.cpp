@@ -9,8 +9,6 @@
 namespace quillbex::dos {
 namespace {
 
-constexpr int16_t kYes = -1;
-
 int16_t ErrorCode(pc::DosStatus status) { return static_cast<int16_t>(status.code()); }
 
 // 0 on success, else the DOS error code.
@@ -38,7 +36,7 @@ int16_t FileServices::FileExists(const PathArgument& path) {
   // Not openable: the answer is the attribute query's status, reduced to its low four bits so
   // that it can never read as yes.
   const auto attributes = dos.GetAttributes(path.Path());
-  return attributes.ok() ? int16_t{0} : static_cast<int16_t>(attributes.status().code() & 0x0F);
+  return attributes.ok() ? kNo : static_cast<int16_t>(attributes.status().code() & 0x0F);
 }
 
 int16_t FileServices::SetAttributes(const PathArgument& path, int16_t attributes) {
@@ -104,7 +102,7 @@ int16_t FileServices::DirectoryExists(const PathArgument& path) {
   // The whole path, drive and all: the drive prefix is taken apart once, by the kernel.
   const bool exists = dos.ChangeDirectory(path.Path()).ok();
   dos.ChangeDirectory("\\" + *directory);
-  return exists ? kYes : int16_t{0};
+  return exists ? kYes : kNo;
 }
 
 }  // namespace quillbex::dos

@@ -4,14 +4,15 @@
 // directories. They report through a status and never end the program on an ordinary failure.
 // A path is handed over as the path text followed by one NUL byte (PathArgument).
 //
-// Status values: FileExists, DirectoryExists and SetAttributes give -1 on success; FindFirst
-// and MakeDirectory give 0. Failures carry the DOS error code where there is one. A critical
-// error during FileExists or DirectoryExists counts as "not there"; during the others it ends
-// the program through the console's critical-error hook.
+// Status values: FileExists, DirectoryExists and SetAttributes give -1 (kYes, dos/yes_no.h)
+// on success; FindFirst and MakeDirectory give 0. Failures carry the DOS error code where there is
+// one. A critical error during FileExists or DirectoryExists counts as "not there"; during the
+// others it ends the program through the console's critical-error hook.
 
 #include <cstdint>
 
 #include "console/text.h"
+#include "dos/yes_no.h"
 #include "pc/dos_kernel.h"
 #include "pc/machine.h"
 

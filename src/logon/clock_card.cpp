@@ -8,17 +8,13 @@ namespace {
 
 constexpr int kCardFile = 2;
 
-bool Exists(ProgramContext& context, const Text& name) {
-  return context.file_services.FileExists(dos::PathArgument(name)) == -1;
-}
-
 // The first line of CLOCKCAL.CRD in the data directory, or "SC" when there is none to read.
 Text SettingOfDataDir(ProgramContext& context) {
   // A directory typed at the data-directory prompt is the typist's choice, made before anyone
   // was checked: a CLOCKCAL.CRD there could name any program to run with the break keys free.
   if (context.state.DataDirFromPrompt.IsSet()) return kSelfSettingCard;
   const Text file = context.state.DataDir + "CLOCKCAL.CRD";
-  if (!Exists(context, file)) return kSelfSettingCard;
+  if (!context.FileExists(file)) return kSelfSettingCard;
   context.files.OpenFile(file, kCardFile, dos::FileMode::kInput);
   const Text setting = context.files.ReadFileLine(kCardFile);
   context.files.CloseAllFiles();
@@ -35,7 +31,7 @@ void SetUpClockCard(ProgramContext& context) {
   if (setting == kSelfSettingCard || setting == kNoClockCard) return;
 
   // The whole setting is the program's file name: one with arguments after it names no file.
-  if (Exists(context, setting)) {
+  if (context.FileExists(setting)) {
     dos::RunCommand(context.console, setting);
     context.files.CloseAllFiles();
     return;

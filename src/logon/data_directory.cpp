@@ -16,14 +16,10 @@ void ShowNotice(ProgramContext& context, const Text& notice) {
   context.console.Pause(kNoticeSeconds);
 }
 
-bool IsDirectory(ProgramContext& context, const Text& path) {
-  return context.file_services.DirectoryExists(dos::PathArgument(path)) == -1;
-}
-
 // The default directory, made when it is missing; the current directory when it cannot be.
 void UseDefaultDir(ProgramContext& context) {
   Text& data_dir = context.state.DataDir;
-  if (IsDirectory(context, kDefaultDir) ||
+  if (context.IsDirectory(kDefaultDir) ||
       context.file_services.MakeDirectory(dos::PathArgument(kDefaultDir)) == 0) {
     data_dir = Text(kDefaultDir) + "\\";
     return;
@@ -49,7 +45,7 @@ void ResolveDataDir(ProgramContext& context) {
 
   data_dir = dos::EnvValue(context.machine, "LOGDIR");
   if (data_dir.Empty()) {
-    if (context.file_services.FileExists(dos::PathArgument("\\LOGDIR.DAT")) != -1) {
+    if (!context.FileExists("\\LOGDIR.DAT")) {
       ShowNotice(context, "LOGDIR.DAT doesn't exist. Assuming directory \\LOGDATA");
       UseDefaultDir(context);
       return;
@@ -69,7 +65,7 @@ void ResolveDataDir(ProgramContext& context) {
   bool typed = false;
   for (;;) {
     if (data_dir.Right(1) != "\\") data_dir += "\\";
-    if (IsDirectory(context, data_dir)) {
+    if (context.IsDirectory(data_dir)) {
       if (typed) context.state.DataDirFromPrompt.Set();
       ShowNotice(context, "Data directory is set to " + data_dir.Left(data_dir.Length() - 1));
       return;

@@ -1,11 +1,10 @@
 #include "logon/data_file.h"
 
 #include "dos/error_numbers.h"
+#include "dos/yes_no.h"
 
 namespace quillbex::logon {
 namespace {
-
-constexpr int16_t kYes = -1;
 
 int16_t Code(pc::DosError error) { return static_cast<int16_t>(error); }
 
@@ -31,7 +30,7 @@ bool FindDataFile(ProgramContext& context, const Text& path) {
   if (SaysNoSuchFile(found) && queried == Code(pc::DosError::kFileNotFound)) return false;
   if (!SaysNoSuchFile(found)) dos::RaiseFor(ErrorOf(found));
   // An entry that is no file, as opening it would report; or the query's own failure.
-  dos::RaiseFor(queried == kYes ? pc::DosError::kAccessDenied : ErrorOf(queried));
+  dos::RaiseFor(dos::IsYes(queried) ? pc::DosError::kAccessDenied : ErrorOf(queried));
 }
 
 }  // namespace quillbex::logon

@@ -58,7 +58,7 @@ void AppendRecord(ProgramContext& context, const Text& name_line, const Text& ac
 
   files.OpenFile(plain_log, kPlainLogFile, dos::FileMode::kAppend);
   int16_t hidden_attributes = kProtectedAttributes;
-  const bool hidden_existed = services.GetAttributes(hidden_path, hidden_attributes) == -1;
+  const bool hidden_existed = dos::IsYes(services.GetAttributes(hidden_path, hidden_attributes));
   try {
     services.SetAttributes(hidden_path, kNormalAttributes);
     files.OpenFile(hidden_log, kHiddenLogFile, dos::FileMode::kAppendAtEnd);

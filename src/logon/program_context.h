@@ -21,6 +21,14 @@ struct ProgramContext {
   pc::SystemLog& system_log;
 
   void UseColours(const ColourPair& pair) { console.SetColours(pair.foreground, pair.background); }
+
+  // FileExists and DirectoryExists as tests: only their -1 is yes.
+  bool FileExists(const Text& name) {
+    return dos::IsYes(file_services.FileExists(dos::PathArgument(name)));
+  }
+  bool IsDirectory(const Text& path) {
+    return dos::IsYes(file_services.DirectoryExists(dos::PathArgument(path)));
+  }
 };
 
 }  // namespace quillbex::logon

@@ -19,10 +19,6 @@ constexpr int32_t kMinMonthAt = PositionOf(settings_block::kMinMonth);
 constexpr int32_t kMinDayAt = PositionOf(settings_block::kMinDay);
 constexpr int32_t kMinYearAt = PositionOf(settings_block::kMinYear);  // low byte first
 
-bool Exists(ProgramContext& context, const Text& name) {
-  return context.file_services.FileExists(dos::PathArgument(name)) == -1;
-}
-
 int16_t ReadByteAt(dos::Files& files, int32_t position) {
   files.SeekFile(1, position);
   return files.ReadFileBytes(1, 1).FirstCode();  // 0 to 255, never negative
@@ -37,9 +33,9 @@ void ReadProgramSettings(ProgramContext& context) {
   context.UseColours(state.NoticeColours);
 
   Text program_file = kProgramFile;
-  if (!Exists(context, program_file)) {
+  if (!context.FileExists(program_file)) {
     program_file = state.DataDir + kProgramFile;
-    if (!Exists(context, program_file)) {
+    if (!context.FileExists(program_file)) {
       console.MoveCursor(23, 1);
       console.PrintText("QUILLBEX.EXE not found in either current directory or data-directory",
                         true);
@@ -52,7 +48,7 @@ void ReadProgramSettings(ProgramContext& context) {
         }
         if (path.Right(1) != "\\") path += "\\";
         program_file = path + kProgramFile;
-        if (Exists(context, program_file)) break;
+        if (context.FileExists(program_file)) break;
         console.PrintText("Not found there, either", true);
       }
     }
