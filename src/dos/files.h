@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "console/text.h"
+#include "dos/yes_no.h"
 #include "pc/machine.h"
 
 namespace quillbex::dos {
@@ -60,8 +61,9 @@ class Files {
   // ends in CR LF any more, and NextProtectedLine then gives the last line, if there is one.
   // Valid as NextProtectedLine's view is.
   std::string_view TakeWholeProtectedLines(int number);
-  // -1 when the next read would find no byte before the end or a 0x1A (for a file opened with
-  // kProtectedInput: no byte before the physical end, a final lone 0x1A not counted), else 0.
+  // -1 (kYes) when the next read would find no byte before the end or a 0x1A (for a file opened
+  // with kProtectedInput: no byte before the physical end, a final lone 0x1A not counted), else
+  // 0 (kNo).
   int16_t AtFileEnd(int number);
   void WriteFileLine(int number, const Text& text);  // the text, then CR LF
   // Ends the last line of an append file when it has no line end (a line cut short by a crash

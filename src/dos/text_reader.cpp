@@ -161,7 +161,7 @@ int16_t Files::AtFileEnd(int number) {
   Reader reader(machine_.dos(), file);
   const bool data_left =
       file.mode == FileMode::kProtectedInput ? reader.ProtectedDataLeft() : reader.TextDataLeft();
-  return data_left ? int16_t{0} : int16_t{-1};
+  return data_left ? kNo : kYes;
 }
 
 }  // namespace quillbex::dos

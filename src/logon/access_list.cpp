@@ -26,14 +26,14 @@ bool ScanAccessList(ProgramContext& context, protect::RestoredTextMatcher& name_
   // Whole lines come in blocks as read, each block judged in one pass; then the last line, if
   // no CR LF ends it.
   dos::Files& files = context.files;
-  for (std::string_view lines; !(lines = files.TakeWholeProtectedLines(1)).empty();) {
+  for (std::string_view lines; !(lines = files.TakeWholeProtectedLines(kReadFile)).empty();) {
     while (!lines.empty()) {
       const auto [verdict, end] = name_key.FindInLines(lines);
       if (admits(verdict)) return true;
       lines.remove_prefix(end);
     }
   }
-  const std::optional<std::string_view> last = files.NextProtectedLine(1);
+  const std::optional<std::string_view> last = files.NextProtectedLine(kReadFile);
   return last && admits(name_key.Check(*last));
 }
 
@@ -45,7 +45,7 @@ int16_t OpenAccessList(ProgramContext& context) {
   }
   context.file_services.SetAttributes(dos::PathArgument(AccessListPath(context)),
                                       kNormalAttributes);
-  context.files.OpenFile(AccessListPath(context), 1, dos::FileMode::kProtectedInput);
+  context.files.OpenFile(AccessListPath(context), kReadFile, dos::FileMode::kProtectedInput);
   return 0;
 }
 

@@ -6,8 +6,6 @@
 namespace quillbex::logon {
 namespace {
 
-constexpr int kCardFile = 2;
-
 // The first line of CLOCKCAL.CRD in the data directory, or "SC" when there is none to read.
 Text SettingOfDataDir(ProgramContext& context) {
   // A directory typed at the data-directory prompt is the typist's choice, made before anyone

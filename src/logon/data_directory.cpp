@@ -50,8 +50,8 @@ void ResolveDataDir(ProgramContext& context) {
       UseDefaultDir(context);
       return;
     }
-    context.files.OpenFile("\\LOGDIR.DAT", 1, dos::FileMode::kInput);
-    data_dir = context.files.ReadFileLine(1);
+    context.files.OpenFile("\\LOGDIR.DAT", kReadFile, dos::FileMode::kInput);
+    data_dir = context.files.ReadFileLine(kReadFile);
     context.files.CloseAllFiles();
     // A first line that names no directory: the file is there but says nothing, so the
     // default directory \LOGDATA is taken, as when no directory is configured anywhere.

@@ -40,9 +40,6 @@ bool SameDate(const pc::DosDate& a, const pc::DosDate& b) {
   return a.year == b.year && a.month == b.month && a.day == b.day && a.weekday == b.weekday;
 }
 
-constexpr int kHiddenLogFile = 2;
-constexpr int kPlainLogFile = 3;
-
 // Appends the record to both logs, whole or not at all. Both are locked while open, the plain
 // log first: its lock also covers LOG.ON's attribute changes, so that a station sharing the
 // data directory never hides LOG.ON again between another's unhiding and opening it. A log

@@ -34,7 +34,7 @@ bool AcceptableName(ProgramContext& context, const Text& name, int16_t limit) {
     context.console.PrintText("Too many characters", true);
     return false;
   }
-  if (CheckLetters(name) == 1) {
+  if (CheckLetters(name) == kNotAllLetters) {
     context.console.PrintText("Invalid character(s) entered", true);
     return false;
   }
@@ -46,9 +46,9 @@ bool AcceptableName(ProgramContext& context, const Text& name, int16_t limit) {
 int16_t CheckLetters(const Text& text) {
   const Text upper = text.Upper();
   for (const char c : upper.View()) {
-    if (c < 'A' || c > 'Z') return 1;
+    if (c < 'A' || c > 'Z') return kNotAllLetters;
   }
-  return 0;
+  return kAllLetters;
 }
 
 void ReadPassNames(ProgramContext& context, Text& first_pass_name, Text& second_pass_name) {
@@ -61,11 +61,11 @@ void ReadPassNames(ProgramContext& context, Text& first_pass_name, Text& second_
   // Both pass-names or none: a file that cannot give two good lines gives no pass-names, so
   // the bypass cannot happen. The file is kept as it is for the administrator to mend.
   dos::Files& files = context.files;
-  files.OpenFile(path, 1, dos::FileMode::kProtectedInput);
+  files.OpenFile(path, kReadFile, dos::FileMode::kProtectedInput);
   std::array<std::optional<Text>, 2> names;
   for (std::optional<Text>& name : names) {
-    if (files.AtFileEnd(1) == -1) break;
-    name = RestoreText(files.ReadProtectedLine(1));
+    if (dos::IsYes(files.AtFileEnd(kReadFile))) break;
+    name = RestoreText(files.ReadProtectedLine(kReadFile));
     if (!name) break;
   }
   files.CloseAllFiles();

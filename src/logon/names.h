@@ -21,7 +21,10 @@ void AskNames(ProgramContext& context, Text& first_name, Text& last_name);
 // with the fatal error report: no pass-name comes from a file that was not read.
 void ReadPassNames(ProgramContext& context, Text& first_pass_name, Text& second_pass_name);
 
-// 0 when every byte is a letter A-Z or a-z (the empty text included), 1 otherwise.
+// kAllLetters (0) when every byte is a letter A-Z or a-z (the empty text included),
+// kNotAllLetters (1) otherwise.
+inline constexpr int16_t kAllLetters = 0;
+inline constexpr int16_t kNotAllLetters = 1;
 int16_t CheckLetters(const Text& text);
 
 }  // namespace quillbex::logon

@@ -12,6 +12,13 @@
 
 namespace quillbex::logon {
 
+// The file numbers the steps open their files under. A step that works with one file at a time
+// has it as file 1; only the log step keeps two files open together.
+inline constexpr int kReadFile = 1;
+inline constexpr int kCardFile = 2;       // CLOCKCAL.CRD
+inline constexpr int kHiddenLogFile = 2;  // LOG.ON
+inline constexpr int kPlainLogFile = 3;   // LOGONS.LOG
+
 struct ProgramContext {
   pc::Machine& machine;
   console::Console& console;

@@ -20,8 +20,8 @@ constexpr int32_t kMinDayAt = PositionOf(settings_block::kMinDay);
 constexpr int32_t kMinYearAt = PositionOf(settings_block::kMinYear);  // low byte first
 
 int16_t ReadByteAt(dos::Files& files, int32_t position) {
-  files.SeekFile(1, position);
-  return files.ReadFileBytes(1, 1).FirstCode();  // 0 to 255, never negative
+  files.SeekFile(kReadFile, position);
+  return files.ReadFileBytes(kReadFile, 1).FirstCode();  // 0 to 255, never negative
 }
 
 }  // namespace
@@ -55,13 +55,13 @@ void ReadProgramSettings(ProgramContext& context) {
   }
 
   dos::Files& files = context.files;
-  files.OpenFile(program_file, 1, dos::FileMode::kBinary);
+  files.OpenFile(program_file, kReadFile, dos::FileMode::kBinary);
   state.MaxFirstLen = ReadByteAt(files, kMaxFirstLenAt);
   state.MaxLastLen = ReadByteAt(files, kMaxLastLenAt);
   state.MinMonth = ReadByteAt(files, kMinMonthAt);
   state.MinDay = ReadByteAt(files, kMinDayAt);
-  files.SeekFile(1, kMinYearAt);
-  state.MinYear = files.ReadFileInteger(1);
+  files.SeekFile(kReadFile, kMinYearAt);
+  state.MinYear = files.ReadFileInteger(kReadFile);
   files.CloseAllFiles();
   context.UseColours(state.NormalColours);
 }
