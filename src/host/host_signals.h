@@ -1,10 +1,9 @@
 #pragma once
 
 // The host's requests to end the program (a hang-up or a TERM signal; INT and QUIT are
-// ignored). Their handlers
-// only note the signal and wake a waiting poll() through a pipe; the real terminal's waits then
-// throw pc::HostSignal, so the program ends through the ordinary ways out and the terminal is
-// restored.
+// ignored). Their handlers only note the signal and wake a waiting poll() through a pipe; the
+// real terminal's waits then throw pc::HostSignal, so the program ends through the ordinary
+// ways out and the terminal is restored.
 
 namespace quillbex::host {
 

@@ -3,8 +3,8 @@
 // The program-wide state that every step of the logon reads. Each field is written by one step
 // only: the start-up writes the colours, the adapter values, the switches, the screen height
 // and the off argument; ResolveDataDir writes DataDir and DataDirFromPrompt;
-// ReadProgramSettings the name limits and
-// the earliest date; the clock-card step CardSetting; AskNames BypassFlag.
+// ReadProgramSettings the name limits and the earliest date; the clock-card step CardSetting;
+// AskNames BypassFlag.
 
 #include <cstdint>
 
@@ -51,6 +51,9 @@ inline constexpr int16_t kOffArgument = 2;
 // BypassFlag once the pass-names were entered.
 inline constexpr int16_t kPassNamesEntered = 20;
 
+// The fields carry the names of the program's own variables on purpose, hence PascalCase
+// rather than the members' style used elsewhere: each step uses the names the logon's
+// variables have.
 struct SharedState {
   ColourPair NormalColours;
   ColourPair WindowColours;
