@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "console/runtime_error.h"
+#include "protect/ascii_case.h"
 
 namespace quillbex::console {
 
@@ -35,9 +36,7 @@ Text Text::Mid(int position) const {
 
 Text Text::Upper() const {
   Text result = *this;
-  for (char& c : result.bytes_) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  for (char& c : result.bytes_) c = protect::AsciiUpper(c);
   return result;
 }
 

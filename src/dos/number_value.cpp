@@ -5,17 +5,17 @@
 #include <string>
 
 #include "dos/system_values.h"
+#include "protect/ascii_case.h"
 
 namespace quillbex::dos {
 namespace {
 
 bool Ignored(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool Decimal(char c) { return c >= '0' && c <= '9'; }
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 int DigitValue(char c) {
   if (Decimal(c)) return c - '0';
-  const char upper = Upper(c);
+  const char upper = protect::AsciiUpper(c);
   if (upper >= 'A' && upper <= 'F') return upper - 'A' + 10;
   return 99;
 }
@@ -73,7 +73,8 @@ double DecimalValue(std::string_view text) {
     digits += take_digits();
   }
   if (digits == 0) return 0;
-  if (at < text.size() && (Upper(text[at]) == 'E' || Upper(text[at]) == 'D')) {
+  if (at < text.size() &&
+      (protect::AsciiUpper(text[at]) == 'E' || protect::AsciiUpper(text[at]) == 'D')) {
     size_t exponent = at + 1;
     std::string sign;
     if (exponent < text.size() && (text[exponent] == '+' || text[exponent] == '-')) {
@@ -103,8 +104,8 @@ double NumberValue(const Text& text) {
   }
   const std::string_view view = bytes;
   if (view.size() >= 2 && view[0] == '&') {
-    if (Upper(view[1]) == 'H') return RadixValue(view.substr(2), 16);
-    if (Upper(view[1]) == 'O') return RadixValue(view.substr(2), 8);
+    if (protect::AsciiUpper(view[1]) == 'H') return RadixValue(view.substr(2), 16);
+    if (protect::AsciiUpper(view[1]) == 'O') return RadixValue(view.substr(2), 8);
     return 0;
   }
   return DecimalValue(view);

@@ -8,14 +8,10 @@
 #include <cstdio>
 
 #include "host/system_log.h"
+#include "protect/ascii_case.h"
 
 namespace quillbex::host {
 namespace {
-
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
 
 // A whole number in decimal or, with 0x in front, in hexadecimal, within [low, high].
 int ParseNumber(const std::string& option, const std::string& text, int low, int high) {
@@ -42,7 +38,7 @@ void AddDrive(Options& options, const std::string& text) {
     throw UsageError("--drive takes L=DIR (a drive letter, '=', a host directory), not '" + text +
                      "'");
   }
-  const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+  const char letter = protect::AsciiUpper(text[0]);
   const std::filesystem::path directory = text.substr(2);
   if (options.drives.contains(letter)) {
     throw UsageError(std::string("drive ") + letter + ": is given twice");
@@ -110,14 +106,14 @@ void ParseDosDirectory(const std::string& text, char& drive, std::string& direct
     throw UsageError("--cwd takes a DOS drive and directory such as C:\\ or D:\\LOGS, not '" +
                      text + "'");
   }
-  drive = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+  drive = protect::AsciiUpper(text[0]);
   std::vector<std::string> parts;
   std::string part;
   auto end_part = [&] {
     if (part == "..") {
       if (!parts.empty()) parts.pop_back();
     } else if (!part.empty() && part != ".") {
-      parts.push_back(Upper(part));
+      parts.push_back(protect::AsciiUpper(part));
     }
     part.clear();
   };
@@ -217,7 +213,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     for (const std::string& d : drives) AddDrive(options, d);
     if (!cwd.empty()) ParseDosDirectory(cwd, options.cwd_drive, options.cwd_directory);
     options.machine.machine_class =
-        Upper(machine) == "AT" ? pc::MachineClass::kAt : pc::MachineClass::kXt;
+        protect::AsciiUpper(machine) == "AT" ? pc::MachineClass::kAt : pc::MachineClass::kXt;
     options.machine.keyboard = keyboard == "84" ? pc::KeyboardKind::k84 : pc::KeyboardKind::k101;
     static const std::map<std::string, pc::AdapterKind> kAdapters = {
         {"VGA", pc::AdapterKind::kVga},
@@ -228,7 +224,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         {"HERCULES", pc::AdapterKind::kHercules},
         {"HERCULES-PLUS", pc::AdapterKind::kHerculesPlus},
         {"INCOLOR", pc::AdapterKind::kHerculesInColor}};
-    options.machine.adapter = kAdapters.at(Upper(adapter));
+    options.machine.adapter = kAdapters.at(protect::AsciiUpper(adapter));
     if (!ega_switches.empty()) {
       options.machine.ega_switches =
           static_cast<uint8_t>(ParseNumber("--ega-switches", ega_switches, 0, 15));
@@ -250,7 +246,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       options.system_log = kSystemLogSocket;
     }
     options.screen_format =
-        Upper(screen_format) == "CELLS" ? ScreenFormat::kCells : ScreenFormat::kText;
+        protect::AsciiUpper(screen_format) == "CELLS" ? ScreenFormat::kCells : ScreenFormat::kText;
   } catch (const UsageError& error) {
     result.exit_status = kUsageExitStatus;
     result.error = std::string("quillbex: ") + error.what() + "\n";

@@ -7,6 +7,7 @@
 #include "admin/admin_error.h"
 #include "admin/host_files.h"
 #include "admin/log_records.h"
+#include "protect/ascii_case.h"
 
 namespace quillbex::admin {
 
@@ -17,14 +18,6 @@ namespace {
 constexpr std::string_view kHiddenLogName = "LOG.ON";
 constexpr std::string_view kPlainLogName = "LOGONS.LOG";
 constexpr std::string_view kAccessListName = "ACC.ESS";
-
-std::string UpperAscii(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
-}
 
 // A record as it is shown: its name, its date and time, and what is wrong with it.
 struct ShownRecord {
@@ -108,7 +101,7 @@ bool Selected(const ShownRecord& record, const LogQuery& query,
   }
   if (!upper_names.empty()) {
     if (!record.name) return false;
-    if (std::find(upper_names.begin(), upper_names.end(), UpperAscii(*record.name)) ==
+    if (std::find(upper_names.begin(), upper_names.end(), protect::AsciiUpper(*record.name)) ==
         upper_names.end()) {
       return false;
     }
@@ -135,7 +128,7 @@ int RunLog(const Io& io, const fs::path& source, const LogQuery& query) {
     return kExitSuccess;
   }
   std::vector<std::string> upper_names;
-  for (const std::string& name : query.names) upper_names.push_back(UpperAscii(name));
+  for (const std::string& name : query.names) upper_names.push_back(protect::AsciiUpper(name));
 
   // Text reads as `last` does: the name, then "Tue 2026-12-22 09:05" as one column.
   const bool text = query.format == OutputFormat::kText;
@@ -169,7 +162,7 @@ int RunLastlog(const Io& io, const fs::path& directory, bool plain, OutputFormat
   // The latest stamp of each name, by its upper-case form as the logs hold it.
   std::map<std::string, LogStamp> latest;
   for (const ShownRecord& record : log.records) {
-    if (record.name && record.stamp) latest[UpperAscii(*record.name)] = *record.stamp;
+    if (record.name && record.stamp) latest[protect::AsciiUpper(*record.name)] = *record.stamp;
   }
   std::vector<std::string> names;
   const auto list = FindDosName(directory, kAccessListName);
@@ -185,7 +178,7 @@ int RunLastlog(const Io& io, const fs::path& directory, bool plain, OutputFormat
   Table table{{"name", "weekday", "date", "time"}, {}, text};
   if (text) table.columns = {"Name", "Latest logon"};
   for (const std::string& name : names) {
-    const auto found = latest.find(UpperAscii(name));
+    const auto found = latest.find(protect::AsciiUpper(name));
     Cells cells{name};
     if (text) {
       cells.push_back(found == latest.end() ? "never" : StampText(found->second));
