@@ -10,6 +10,7 @@
 #include "dos/error_numbers.h"
 #include "dos/files.h"
 #include "dos/files_state.h"
+#include "protect/byte_span.h"
 
 namespace quillbex::dos {
 namespace {
@@ -136,8 +137,7 @@ void Files::EndLastLine(int number) {
     ending = "\r\n";
   }
   if (ending.empty()) return;
-  const auto written =
-      dos.Write(file.handle, {reinterpret_cast<const uint8_t*>(ending.data()), ending.size()});
+  const auto written = dos.Write(file.handle, protect::ByteSpan(ending));
   if (!written.ok()) RaiseFor(written.error());
   if (*written < ending.size()) Raise(err::kDiskFull);
 }

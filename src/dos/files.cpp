@@ -6,6 +6,7 @@
 #include "console/runtime_error.h"
 #include "dos/error_numbers.h"
 #include "dos/files_state.h"
+#include "protect/byte_span.h"
 
 namespace quillbex::dos {
 namespace {
@@ -109,8 +110,7 @@ void Files::CloseAllFiles() {
 void Files::WriteFileLine(int number, const Text& text) {
   const OpenFileEntry& file = state_->Open(number, {FileMode::kAppend, FileMode::kAppendAtEnd});
   const std::string line = text.Bytes() + "\r\n";
-  const auto written = machine_.dos().Write(
-      file.handle, {reinterpret_cast<const uint8_t*>(line.data()), line.size()});
+  const auto written = machine_.dos().Write(file.handle, protect::ByteSpan(line));
   if (!written.ok()) RaiseFor(written.error());
   if (*written < line.size()) Raise(err::kDiskFull);
 }
@@ -128,8 +128,7 @@ Text Files::ReadFileBytes(int number, int count) {
   std::string bytes(static_cast<size_t>(count), '\0');
   size_t filled = 0;
   while (filled < bytes.size()) {
-    const auto read = machine_.dos().Read(
-        file.handle, {reinterpret_cast<uint8_t*>(bytes.data()) + filled, bytes.size() - filled});
+    const auto read = machine_.dos().Read(file.handle, protect::ByteSpan(bytes).subspan(filled));
     if (!read.ok()) RaiseFor(read.error());
     if (*read == 0) Raise(err::kInputPastEnd);
     filled += *read;

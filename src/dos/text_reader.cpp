@@ -8,6 +8,7 @@
 #include "dos/error_numbers.h"
 #include "dos/files.h"
 #include "dos/files_state.h"
+#include "protect/byte_span.h"
 
 namespace quillbex::dos {
 namespace {
@@ -36,10 +37,7 @@ class Reader {
   void Skip() { ++file_.next; }
 
   // The bytes taken from DOS and not yet given out.
-  std::string_view Buffered() const {
-    return {reinterpret_cast<const char*>(file_.ahead.data()) + file_.next,
-            file_.ahead.size() - file_.next};
-  }
+  std::string_view Buffered() const { return protect::CharView(file_.ahead).substr(file_.next); }
   void SkipBuffered(size_t count) { file_.next += count; }
   bool AtPhysicalEnd() const { return file_.physical_end; }
   void TakeMore() { Fill(); }

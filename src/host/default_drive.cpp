@@ -6,7 +6,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
+#include <string_view>
 #include <system_error>
+
+#include "protect/byte_span.h"
 
 namespace quillbex::host {
 namespace {
@@ -56,8 +59,8 @@ void LayOutDefaultDrive(const std::filesystem::path& directory) {
   }
   const std::vector<uint8_t> image = ProgramFileImage();
   std::ofstream out(directory / "QUILLBEX.EXE", std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(image.data()),
-            static_cast<std::streamsize>(image.size()));
+  const std::string_view bytes = protect::CharView(image);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   out.close();
   if (!out) {
     throw std::runtime_error("cannot write the program file into the default drive C: " +

@@ -1,6 +1,7 @@
 #pragma once
 
-// Views of byte strings held in std::string as the unsigned bytes the transforms work on.
+// Views of byte strings held in std::string as the unsigned bytes the transforms and the DOS
+// calls work on, and back.
 
 #include <cstdint>
 #include <span>
@@ -15,6 +16,11 @@ inline std::span<uint8_t> ByteSpan(std::string& bytes) {
 
 inline std::span<const uint8_t> ByteSpan(std::string_view bytes) {
   return {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()};
+}
+
+// The unsigned bytes as the chars of a byte string.
+inline std::string_view CharView(std::span<const uint8_t> bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
 }  // namespace quillbex::protect
