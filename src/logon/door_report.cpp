@@ -1,7 +1,8 @@
 #include "logon/door_report.h"
 
-#include <cstdio>
 #include <string>
+
+#include "protect/printable_bytes.h"
 
 namespace quillbex::logon {
 namespace {
@@ -13,13 +14,10 @@ using Severity = pc::SystemLog::Severity;
 std::string Printable(const Text& text) {
   std::string shown;
   for (const char c : text.View()) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte < 0x7F && c != '\\') {
+    if (protect::IsPrintableAscii(c) && c != '\\') {
       shown += c;
     } else {
-      char escape[5];
-      std::snprintf(escape, sizeof escape, "\\x%02X", byte);
-      shown += escape;
+      protect::AppendHexEscape(shown, c);
     }
   }
   return shown;

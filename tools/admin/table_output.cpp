@@ -1,7 +1,8 @@
 #include "admin/table_output.h"
 
 #include <algorithm>
-#include <cstdio>
+
+#include "protect/printable_bytes.h"
 
 namespace quillbex::admin {
 
@@ -63,15 +64,12 @@ std::optional<OutputFormat> ParseOutputFormat(std::string_view word) {
 std::string Printable(std::string_view text) {
   std::string shown;
   for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
     if (c == '\\') {
       shown += "\\\\";
-    } else if (byte >= 0x20 && byte < 0x7F) {
+    } else if (protect::IsPrintableAscii(c)) {
       shown += c;
     } else {
-      char escape[5];
-      std::snprintf(escape, sizeof escape, "\\x%02X", byte);
-      shown += escape;
+      protect::AppendHexEscape(shown, c);
     }
   }
   return shown;

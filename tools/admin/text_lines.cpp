@@ -1,6 +1,6 @@
 #include "admin/text_lines.h"
 
-#include <cstdio>
+#include "protect/printable_bytes.h"
 
 namespace quillbex::admin {
 
@@ -41,16 +41,13 @@ std::vector<std::string> SplitDosTextLines(std::string_view data) {
 std::string Quoted(std::string_view text) {
   std::string quoted = "\"";
   for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
     if (c == '"' || c == '\\') {
       quoted += '\\';
       quoted += c;
-    } else if (byte >= 0x20 && byte < 0x7F) {
+    } else if (protect::IsPrintableAscii(c)) {
       quoted += c;
     } else {
-      char escape[5];
-      std::snprintf(escape, sizeof escape, "\\x%02X", byte);
-      quoted += escape;
+      protect::AppendHexEscape(quoted, c);
     }
   }
   return quoted + "\"";
