@@ -14,7 +14,7 @@
 #include "host/virtual_clock.h"
 #include "logon/program.h"
 #include "logon/settings_block.h"
-#include "pc/host_attributes.h"
+#include "pc/kernel/host_attributes.h"
 #include "pc/machine.h"
 #include "protect/protected_line.h"
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "pc/ports.h"
+#include "pc/board/ports.h"
 
 namespace quillbex::console {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "console/console_state.h"
 #include "console/keyboard_control.h"
-#include "pc/ports.h"
+#include "pc/board/ports.h"
 
 namespace quillbex::console {
 namespace {

@@ -1,7 +1,7 @@
 #include "console/direct_video.h"
 
-#include "pc/memory.h"
-#include "pc/ports.h"
+#include "pc/board/memory.h"
+#include "pc/board/ports.h"
 
 namespace quillbex::console {
 

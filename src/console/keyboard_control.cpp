@@ -3,8 +3,8 @@
 #include <stdexcept>
 
 #include "console/console.h"
+#include "pc/board/ports.h"
 #include "pc/machine.h"
-#include "pc/ports.h"
 
 namespace quillbex::console {
 namespace {

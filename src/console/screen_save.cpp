@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "console/direct_video.h"
-#include "pc/memory.h"
-#include "pc/ports.h"
+#include "pc/board/memory.h"
+#include "pc/board/ports.h"
 
 namespace quillbex::console {
 namespace {

@@ -3,7 +3,7 @@
 // Scoped changes to the machine's DOS state that the services make for the length of one call
 // and take back afterwards, also when an exception passes.
 
-#include "pc/dos_kernel.h"
+#include "pc/kernel/dos_kernel.h"
 #include "pc/machine.h"
 
 namespace quillbex::dos {

@@ -2,7 +2,7 @@
 
 // How a DOS error code that a file operation meets becomes the error number it raises.
 
-#include "pc/dos_error.h"
+#include "pc/kernel/dos_error.h"
 
 namespace quillbex::dos {
 

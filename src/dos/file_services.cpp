@@ -4,7 +4,7 @@
 #include <string>
 
 #include "dos/dos_scopes.h"
-#include "pc/dos_path.h"
+#include "pc/kernel/dos_path.h"
 
 namespace quillbex::dos {
 namespace {

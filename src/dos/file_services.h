@@ -13,7 +13,7 @@
 
 #include "console/text.h"
 #include "dos/yes_no.h"
-#include "pc/dos_kernel.h"
+#include "pc/kernel/dos_kernel.h"
 #include "pc/machine.h"
 
 namespace quillbex::dos {

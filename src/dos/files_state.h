@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "dos/files.h"
-#include "pc/dos_kernel.h"
+#include "pc/kernel/dos_kernel.h"
 
 namespace quillbex::dos {
 

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pc/keystroke.h"
+#include "pc/bios/keystroke.h"
 #include "pc/machine.h"
 
 namespace quillbex::host {

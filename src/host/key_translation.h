@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-#include "pc/keystroke.h"
+#include "pc/bios/keystroke.h"
 #include "pc/machine.h"
 
 namespace quillbex::host {

@@ -25,7 +25,7 @@
 
 #include "host/colours.h"
 #include "host/screen_text.h"
-#include "pc/keystroke.h"
+#include "pc/bios/keystroke.h"
 #include "pc/machine.h"
 #include "pc/peripherals.h"
 

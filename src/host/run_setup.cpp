@@ -8,7 +8,7 @@
 #include "host/cp437.h"
 #include "host/default_drive.h"
 #include "logon/switches.h"
-#include "pc/memory.h"
+#include "pc/board/memory.h"
 
 extern char** environ;
 

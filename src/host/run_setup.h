@@ -8,7 +8,7 @@
 
 #include "host/colours.h"
 #include "host/options.h"
-#include "pc/dos_kernel.h"
+#include "pc/kernel/dos_kernel.h"
 #include "pc/machine.h"
 
 namespace quillbex::host {

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "logon/program_context.h"
-#include "pc/dos_kernel.h"
+#include "pc/kernel/dos_kernel.h"
 
 namespace quillbex::logon {
 

@@ -1,7 +1,7 @@
 #include "logon/screen_height.h"
 
 #include "logon/code_locations.h"
-#include "pc/memory.h"
+#include "pc/board/memory.h"
 
 namespace quillbex::logon {
 

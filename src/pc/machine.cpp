@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <chrono>
 
+#include "pc/bios/video_state.h"
+#include "pc/board/ports.h"
+#include "pc/board/type_ahead.h"
 #include "pc/machine_state.h"
-#include "pc/ports.h"
-#include "pc/type_ahead.h"
-#include "pc/video_state.h"
 
 namespace quillbex::pc {
 namespace {

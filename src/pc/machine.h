@@ -13,8 +13,8 @@
 #include <optional>
 #include <string>
 
-#include "pc/dos_kernel.h"
-#include "pc/memory.h"
+#include "pc/board/memory.h"
+#include "pc/kernel/dos_kernel.h"
 #include "pc/peripherals.h"
 
 namespace quillbex::pc {
@@ -150,8 +150,8 @@ class Machine {
 
   // I/O ports: 60h keyboard data, 61h system control, 20h interrupt controller, the CRT
   // status register (3BAh or 3DAh; its retrace bits follow the adapter's line timing, see
-  // crt_timing.h), 3BFh Hercules configuration. When the status reads run ahead of the clock
-  // (a program waiting for retrace after retrace), the machine lets the clock catch up
+  // pc/board/crt_timing.h), 3BFh Hercules configuration. When the status reads run ahead of the
+  // clock (a program waiting for retrace after retrace), the machine lets the clock catch up
   // through the terminal, as the hardware would have taken that long.
   uint8_t In(uint16_t port);
   void Out(uint16_t port, uint8_t value);

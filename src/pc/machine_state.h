@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <map>
 
-#include "pc/adapter_profile.h"
-#include "pc/crt_timing.h"
-#include "pc/keyboard_handler.h"
+#include "pc/bios/adapter_profile.h"
+#include "pc/bios/keyboard_handler.h"
+#include "pc/board/crt_timing.h"
 #include "pc/machine.h"
 
 namespace quillbex::pc {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "pc/video_state.h"
+#include "pc/bios/video_state.h"
 
 namespace quillbex::pc {
 

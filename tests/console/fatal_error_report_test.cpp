@@ -7,7 +7,7 @@
 #include "console/console.h"
 #include "console/keyboard_control.h"
 #include "console_rig.h"
-#include "pc/type_ahead.h"
+#include "pc/board/type_ahead.h"
 
 namespace quillbex::console {
 namespace {

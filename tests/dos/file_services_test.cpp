@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "dos/dos_test_support.h"
-#include "pc/dos_path.h"
-#include "pc/host_attributes.h"
+#include "pc/kernel/dos_path.h"
+#include "pc/kernel/host_attributes.h"
 #include "support/test_machine.h"
 
 namespace quillbex::dos {

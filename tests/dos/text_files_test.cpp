@@ -5,7 +5,7 @@
 
 #include "dos/dos_test_support.h"
 #include "dos/files.h"
-#include "pc/host_attributes.h"
+#include "pc/kernel/host_attributes.h"
 #include "support/test_machine.h"
 
 namespace quillbex::dos {

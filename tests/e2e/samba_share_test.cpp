@@ -20,7 +20,7 @@
 #include <thread>
 
 #include "e2e/e2e_support.h"
-#include "pc/dos_kernel.h"
+#include "pc/kernel/dos_kernel.h"
 
 extern char** environ;
 

@@ -17,7 +17,7 @@
 #include "host/clock_store.h"
 #include "host/scripted_terminal.h"
 #include "host/virtual_clock.h"
-#include "pc/dos_path.h"
+#include "pc/kernel/dos_path.h"
 #include "pc/machine.h"
 #include "support/fuzz_check.h"
 #include "support/scratch.h"

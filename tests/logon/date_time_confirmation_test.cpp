@@ -10,7 +10,7 @@
 
 #include "logon/date_check.h"
 #include "logon_fixture.h"
-#include "pc/memory.h"
+#include "pc/board/memory.h"
 
 namespace quillbex::logon::testing {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "host/screen_text.h"
 #include "logon/program.h"
-#include "pc/host_attributes.h"
+#include "pc/kernel/host_attributes.h"
 #include "protect/protected_line.h"
 
 namespace quillbex::logon::testing {

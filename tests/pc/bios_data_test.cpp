@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "pc/memory.h"
+#include "pc/board/memory.h"
 #include "raw_machine.h"
 
 namespace quillbex::testing {

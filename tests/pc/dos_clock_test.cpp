@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "pc/dos_kernel.h"
 #include "pc/dos_test_machine.h"
+#include "pc/kernel/dos_kernel.h"
 
 namespace quillbex::pc {
 namespace {

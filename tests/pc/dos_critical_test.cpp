@@ -5,8 +5,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "pc/dos_kernel.h"
 #include "pc/dos_test_machine.h"
+#include "pc/kernel/dos_kernel.h"
 #include "support/test_machine.h"
 
 namespace quillbex::pc {

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "pc/dos_kernel.h"
+#include "pc/kernel/dos_kernel.h"
 #include "support/test_machine.h"
 
 namespace quillbex::pc {

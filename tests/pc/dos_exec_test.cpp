@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "pc/dos_kernel.h"
+#include "pc/kernel/dos_kernel.h"
 #include "raw_machine.h"
 #include "support/test_machine.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/dos_kernel.h"
+#include "pc/kernel/dos_kernel.h"
 #include "support/test_machine.h"
 
 namespace quillbex::pc {

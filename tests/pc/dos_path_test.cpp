@@ -1,4 +1,4 @@
-#include "pc/dos_path.h"
+#include "pc/kernel/dos_path.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <string>
 
-#include "pc/dos_kernel.h"
 #include "pc/dos_test_machine.h"
+#include "pc/kernel/dos_kernel.h"
 #include "support/test_machine.h"
 
 namespace quillbex::pc {

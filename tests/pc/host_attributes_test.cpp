@@ -1,4 +1,4 @@
-#include "pc/host_attributes.h"
+#include "pc/kernel/host_attributes.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/dos_kernel.h"
+#include "pc/kernel/dos_kernel.h"
 #include "support/test_machine.h"
 
 namespace quillbex::pc {

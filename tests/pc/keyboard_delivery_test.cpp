@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "pc/keystroke.h"
+#include "pc/bios/keystroke.h"
 #include "raw_machine.h"
 
 namespace quillbex::testing {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "pc/keystroke.h"
+#include "pc/bios/keystroke.h"
 #include "raw_machine.h"
 
 namespace quillbex::testing {

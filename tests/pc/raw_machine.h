@@ -17,7 +17,7 @@
 
 #include "host/clock_store.h"
 #include "host/virtual_clock.h"
-#include "pc/keystroke.h"
+#include "pc/bios/keystroke.h"
 #include "pc/machine.h"
 #include "support/test_machine.h"
 

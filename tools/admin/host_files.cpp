@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "admin/admin_error.h"
-#include "pc/host_attributes.h"
+#include "pc/kernel/host_attributes.h"
 
 namespace quillbex::admin {
 

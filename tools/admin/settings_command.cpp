@@ -7,7 +7,7 @@
 #include "admin/admin_error.h"
 #include "admin/host_files.h"
 #include "logon/settings_block.h"
-#include "pc/host_attributes.h"
+#include "pc/kernel/host_attributes.h"
 
 namespace quillbex::admin {
 

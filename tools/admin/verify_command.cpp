@@ -11,7 +11,7 @@
 #include "admin/host_files.h"
 #include "admin/log_records.h"
 #include "admin/text_lines.h"
-#include "pc/host_attributes.h"
+#include "pc/kernel/host_attributes.h"
 
 namespace quillbex::admin {
 

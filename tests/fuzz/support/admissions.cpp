@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "pc/dos_path.h"
+#include "pc/kernel/dos_path.h"
 #include "protect/protected_file.h"
 #include "protect/protected_line.h"
 

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "pc/adapter_profile.h"
-#include "pc/memory.h"
+#include "pc/bios/adapter_profile.h"
+#include "pc/board/memory.h"
 
 namespace quillbex::pc {
 

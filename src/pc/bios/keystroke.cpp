@@ -1,4 +1,4 @@
-#include "pc/keystroke.h"
+#include "pc/bios/keystroke.h"
 
 #include <array>
 #include <cstring>

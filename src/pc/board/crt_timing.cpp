@@ -1,4 +1,4 @@
-#include "pc/crt_timing.h"
+#include "pc/board/crt_timing.h"
 
 namespace quillbex::pc {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "pc/memory.h"
+#include "pc/board/memory.h"
 
 namespace quillbex::pc {
 

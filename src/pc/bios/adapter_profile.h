@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "pc/crt_timing.h"
+#include "pc/board/crt_timing.h"
 #include "pc/machine.h"
 
 namespace quillbex::pc {

@@ -1,4 +1,4 @@
-#include "pc/dos_path.h"
+#include "pc/kernel/dos_path.h"
 
 #include <dirent.h>
 #include <limits.h>

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pc/dos_error.h"
+#include "pc/kernel/dos_error.h"
 
 namespace quillbex::pc {
 

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "pc/dos_kernel.h"
-#include "pc/dos_kernel_impl.h"
+#include "pc/kernel/dos_kernel.h"
+#include "pc/kernel/dos_kernel_impl.h"
 
 namespace quillbex::pc {
 namespace {

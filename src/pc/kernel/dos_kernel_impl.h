@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "pc/dos_kernel.h"
-#include "pc/dos_path.h"
+#include "pc/kernel/dos_kernel.h"
+#include "pc/kernel/dos_path.h"
 #include "pc/machine.h"
 
 namespace quillbex::pc {

@@ -1,8 +1,8 @@
 #include <algorithm>
 
+#include "pc/bios/video_state.h"
 #include "pc/machine.h"
 #include "pc/machine_state.h"
-#include "pc/video_state.h"
 
 namespace quillbex::pc {
 namespace {

@@ -6,8 +6,8 @@
 #include <chrono>
 #include <optional>
 
-#include "pc/dos_kernel.h"
-#include "pc/dos_kernel_impl.h"
+#include "pc/kernel/dos_kernel.h"
+#include "pc/kernel/dos_kernel_impl.h"
 
 namespace quillbex::pc {
 namespace {

@@ -1,4 +1,4 @@
-#include "pc/host_attributes.h"
+#include "pc/kernel/host_attributes.h"
 
 #include <fcntl.h>
 #include <sys/xattr.h>

@@ -1,7 +1,7 @@
-#include "pc/key_codes.h"
+#include "pc/bios/key_codes.h"
+#include "pc/board/type_ahead.h"
 #include "pc/machine.h"
 #include "pc/machine_state.h"
-#include "pc/type_ahead.h"
 
 namespace quillbex::pc {
 namespace {

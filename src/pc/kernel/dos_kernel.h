@@ -24,7 +24,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pc/dos_error.h"
+#include "pc/kernel/dos_error.h"
 #include "pc/peripherals.h"
 
 namespace quillbex::pc {

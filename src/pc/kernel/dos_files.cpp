@@ -9,9 +9,9 @@
 #include <cerrno>
 #include <limits>
 
-#include "pc/dos_kernel.h"
-#include "pc/dos_kernel_impl.h"
-#include "pc/host_attributes.h"
+#include "pc/kernel/dos_kernel.h"
+#include "pc/kernel/dos_kernel_impl.h"
+#include "pc/kernel/host_attributes.h"
 
 namespace quillbex::pc {
 namespace {

@@ -10,8 +10,8 @@
 #include <chrono>
 #include <thread>
 
-#include "pc/dos_kernel.h"
-#include "pc/dos_kernel_impl.h"
+#include "pc/kernel/dos_kernel.h"
+#include "pc/kernel/dos_kernel_impl.h"
 
 namespace quillbex::pc {
 

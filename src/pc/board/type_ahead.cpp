@@ -1,4 +1,4 @@
-#include "pc/type_ahead.h"
+#include "pc/board/type_ahead.h"
 
 namespace quillbex::pc {
 

@@ -1,4 +1,4 @@
-#include "pc/dos_kernel.h"
+#include "pc/kernel/dos_kernel.h"
 
 #include <unistd.h>
 
@@ -8,8 +8,8 @@
 #include <stdexcept>
 #include <utility>
 
-#include "pc/dos_kernel_impl.h"
-#include "pc/host_attributes.h"
+#include "pc/kernel/dos_kernel_impl.h"
+#include "pc/kernel/host_attributes.h"
 #include "pc/machine.h"
 
 namespace quillbex::pc {

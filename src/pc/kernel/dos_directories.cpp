@@ -5,8 +5,8 @@
 
 #include <cerrno>
 
-#include "pc/dos_kernel.h"
-#include "pc/dos_kernel_impl.h"
+#include "pc/kernel/dos_kernel.h"
+#include "pc/kernel/dos_kernel_impl.h"
 
 namespace quillbex::pc {
 namespace {

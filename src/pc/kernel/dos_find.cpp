@@ -12,8 +12,8 @@
 #include <cerrno>
 #include <ctime>
 
-#include "pc/dos_kernel.h"
-#include "pc/dos_kernel_impl.h"
+#include "pc/kernel/dos_kernel.h"
+#include "pc/kernel/dos_kernel_impl.h"
 
 namespace quillbex::pc {
 namespace {

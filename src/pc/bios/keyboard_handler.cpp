@@ -1,10 +1,10 @@
-#include "pc/keyboard_handler.h"
+#include "pc/bios/keyboard_handler.h"
 
-#include "pc/key_codes.h"
-#include "pc/keystroke.h"
+#include "pc/bios/key_codes.h"
+#include "pc/bios/keystroke.h"
+#include "pc/board/ports.h"
+#include "pc/board/type_ahead.h"
 #include "pc/machine.h"
-#include "pc/ports.h"
-#include "pc/type_ahead.h"
 
 namespace quillbex::pc {
 namespace {

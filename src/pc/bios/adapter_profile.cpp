@@ -1,4 +1,4 @@
-#include "pc/adapter_profile.h"
+#include "pc/bios/adapter_profile.h"
 
 namespace quillbex::pc {
 

@@ -1,4 +1,4 @@
-#include "pc/memory.h"
+#include "pc/board/memory.h"
 
 #include <cstdlib>
 #include <new>
