@@ -59,8 +59,8 @@ void Console::Install() {
     Raise(CriticalErrorNumber(error.code));
   });
   InstallHooks();
-  s.break_check_at_start = machine_.dos().BreakCheck();
-  machine_.dos().SetBreakCheck(false);
+  s.break_check_at_start = machine_.kernel().BreakCheck();
+  machine_.kernel().SetBreakCheck(false);
   s.installed = true;
 }
 
@@ -69,7 +69,7 @@ void Console::Uninstall() {
   if (!s.installed) return;
   RemoveHooks();
   machine_.SetCriticalErrorVector(s.critical_before);
-  machine_.dos().SetBreakCheck(s.break_check_at_start);
+  machine_.kernel().SetBreakCheck(s.break_check_at_start);
   s.installed = false;
 }
 

@@ -40,7 +40,7 @@ std::string ErrorLine(const RuntimeError& error) {
 }  // namespace
 
 int Console::FatalErrorReport(const RuntimeError& error, const std::function<void()>& close_files) {
-  pc::DosKernel& dos = machine_.dos();
+  pc::DosKernel& dos = machine_.kernel();
   const auto output = [&dos](std::string_view text) {
     for (const char c : text) dos.DirectConsoleOutput(static_cast<uint8_t>(c));
   };

@@ -122,7 +122,7 @@ pc::DosKernel::Handle OpenForAppending(pc::DosKernel& dos, std::string_view name
 
 void Files::EndLastLine(int number) {
   const OpenFileEntry& file = state_->Open(number, {FileMode::kAppend, FileMode::kAppendAtEnd});
-  pc::DosKernel& dos = machine_.dos();
+  pc::DosKernel& dos = machine_.kernel();
   const auto end = dos.Seek(file.handle, 0, pc::SeekOrigin::kEnd);
   if (!end.ok()) RaiseFor(end.error());
   const uint32_t from = *end >= 2 ? *end - 2 : 0;
@@ -145,7 +145,7 @@ void Files::EndLastLine(int number) {
 void Files::CommitAppends() {
   for (const auto& file : state_->files) {
     if (!file || !file->append) continue;
-    const auto committed = machine_.dos().Commit(file->handle);
+    const auto committed = machine_.kernel().Commit(file->handle);
     if (!committed.ok()) RaiseFor(committed.error());
   }
 }
@@ -153,7 +153,7 @@ void Files::CommitAppends() {
 void Files::TakeBackAppends() {
   // A disk that fails again while this runs only leaves that part as it is.
   CriticalErrorsFail quiet(machine_);
-  pc::DosKernel& dos = machine_.dos();
+  pc::DosKernel& dos = machine_.kernel();
   for (const auto& file : state_->files) {
     if (!file || !file->append) continue;
     const AppendStart& start = *file->append;

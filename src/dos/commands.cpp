@@ -33,7 +33,7 @@ void RunCommand(console::Console& console, const Text& command) {
   pc::DosStatus status;
   {
     HooksSuspended suspended(console);
-    status = console.machine().dos().Exec(processor.View(), tail);
+    status = console.machine().kernel().Exec(processor.View(), tail);
   }
   if (status.ok()) return;
   console::Raise(status.error() == pc::DosError::kInsufficientMemory ? err::kOutOfMemory

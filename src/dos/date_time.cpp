@@ -73,13 +73,13 @@ class DateReader {
 }  // namespace
 
 Text SystemDate(pc::Machine& machine) {
-  const pc::DosDate date = machine.dos().GetDate();
+  const pc::DosDate date = machine.kernel().GetDate();
   return TwoDigitFields("%02d-%02d-%04d", date.month, date.day, date.year);
 }
 
 bool TrySetSystemDate(pc::Machine& machine, const Text& date) {
   const auto read = DateReader(date.View()).Read();
-  return read && machine.dos().SetDate(read->year, read->month, read->day);
+  return read && machine.kernel().SetDate(read->year, read->month, read->day);
 }
 
 void SetSystemDate(pc::Machine& machine, const Text& date) {
@@ -87,7 +87,7 @@ void SetSystemDate(pc::Machine& machine, const Text& date) {
 }
 
 Text SystemTime(pc::Machine& machine) {
-  const pc::DosTime time = machine.dos().GetTime();
+  const pc::DosTime time = machine.kernel().GetTime();
   int seconds = time.hour * 3600 + time.minute * 60 + time.second;
   // Hundredths round to the nearest second, except where that would show hour 24.
   constexpr int kLastSecondOfDay = 24 * 3600 - 1;
@@ -96,7 +96,8 @@ Text SystemTime(pc::Machine& machine) {
 }
 
 void SetSystemTime(pc::Machine& machine, int16_t hour, int16_t minute, int16_t second) {
-  if (!machine.dos().SetTime(hour, minute, second, 0)) console::Raise(console::err::kIllegalCall);
+  if (!machine.kernel().SetTime(hour, minute, second, 0))
+    console::Raise(console::err::kIllegalCall);
 }
 
 }  // namespace quillbex::dos

@@ -53,7 +53,7 @@ bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
 }  // namespace
 
 void Files::DeleteFiles(const Text& name) {
-  pc::DosKernel& dos = machine_.dos();
+  pc::DosKernel& dos = machine_.kernel();
   const std::string_view pattern = name.View().substr(0, name.View().find('\0'));
   const std::vector<std::string> matches = Matches(dos, pattern);
 

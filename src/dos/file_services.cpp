@@ -27,7 +27,7 @@ bool PathArgument::HoldsNul() const { return Path().size() + 1 < bytes_.View().s
 
 int16_t FileServices::FileExists(const PathArgument& path) {
   CriticalErrorsFail not_ready_is_missing(machine_);
-  pc::DosKernel& dos = machine_.dos();
+  pc::DosKernel& dos = machine_.kernel();
   const auto handle = dos.Open(path.Path(), pc::OpenAccess::kRead);
   if (handle.ok()) {
     dos.Close(*handle);
@@ -41,12 +41,12 @@ int16_t FileServices::FileExists(const PathArgument& path) {
 
 int16_t FileServices::SetAttributes(const PathArgument& path, int16_t attributes) {
   const auto status =
-      machine_.dos().SetAttributes(path.Path(), static_cast<uint8_t>(attributes & 0xFF));
+      machine_.kernel().SetAttributes(path.Path(), static_cast<uint8_t>(attributes & 0xFF));
   return status.ok() ? kYes : ErrorCode(status);
 }
 
 int16_t FileServices::GetAttributes(const PathArgument& path, int16_t& attributes) {
-  const auto found = machine_.dos().GetAttributes(path.Path());
+  const auto found = machine_.kernel().GetAttributes(path.Path());
   if (!found.ok()) return ErrorCode(found.status());
   attributes = *found;
   return kYes;
@@ -54,27 +54,27 @@ int16_t FileServices::GetAttributes(const PathArgument& path, int16_t& attribute
 
 int16_t FileServices::MakeDirectory(const PathArgument& path) {
   if (path.Path().empty()) return 1;
-  return ZeroOrError(machine_.dos().MakeDirectory(path.Path()));
+  return ZeroOrError(machine_.kernel().MakeDirectory(path.Path()));
 }
 
 int16_t FileServices::ChangeDirectory(const PathArgument& path) {
   if (path.Path().empty()) return 1;
-  return ZeroOrError(machine_.dos().ChangeDirectory(path.Path()));
+  return ZeroOrError(machine_.kernel().ChangeDirectory(path.Path()));
 }
 
 int16_t FileServices::DeleteFile(const PathArgument& path) {
   if (path.Path().empty()) return 1;
-  return ZeroOrError(machine_.dos().Delete(path.Path()));
+  return ZeroOrError(machine_.kernel().Delete(path.Path()));
 }
 
 int16_t FileServices::RemoveDirectory(const PathArgument& path) {
   if (path.Path().empty()) return 1;
-  return ZeroOrError(machine_.dos().RemoveDirectory(path.Path()));
+  return ZeroOrError(machine_.kernel().RemoveDirectory(path.Path()));
 }
 
 int16_t FileServices::DirectoryExists(const PathArgument& path) {
   CriticalErrorsFail not_ready_is_missing(machine_);
-  pc::DosKernel& dos = machine_.dos();
+  pc::DosKernel& dos = machine_.kernel();
   std::string_view rest = path.Path();
 
   // The caller's drive is current again on every way out.

@@ -57,7 +57,7 @@ Files::~Files() {
   for (auto& file : state_->files) {
     if (!file) continue;
     try {
-      machine_.dos().Close(file->handle);
+      machine_.kernel().Close(file->handle);
     } catch (...) {
       // The program is ending; a file that cannot be closed is left to the system.
     }
@@ -67,7 +67,7 @@ Files::~Files() {
 void Files::OpenFile(const Text& name, int number, FileMode mode) {
   if (number < 1 || number > kMaxFileNumber) Raise(err::kBadFileNumber);
   if (state_->files[number]) Raise(err::kFileAlreadyOpen);
-  pc::DosKernel& dos = machine_.dos();
+  pc::DosKernel& dos = machine_.kernel();
   const std::string_view dos_name = DosName(name);
 
   OpenFileEntry entry;
@@ -100,7 +100,7 @@ void Files::CloseAllFiles() {
   DosError failure = DosError::kNone;
   for (auto& file : state_->files) {
     if (!file) continue;
-    const auto status = machine_.dos().Close(file->handle);
+    const auto status = machine_.kernel().Close(file->handle);
     if (!status.ok() && failure == DosError::kNone) failure = status.error();
     file.reset();
   }
@@ -110,7 +110,7 @@ void Files::CloseAllFiles() {
 void Files::WriteFileLine(int number, const Text& text) {
   const OpenFileEntry& file = state_->Open(number, {FileMode::kAppend, FileMode::kAppendAtEnd});
   const std::string line = text.Bytes() + "\r\n";
-  const auto written = machine_.dos().Write(file.handle, protect::ByteSpan(line));
+  const auto written = machine_.kernel().Write(file.handle, protect::ByteSpan(line));
   if (!written.ok()) RaiseFor(written.error());
   if (*written < line.size()) Raise(err::kDiskFull);
 }
@@ -118,7 +118,7 @@ void Files::WriteFileLine(int number, const Text& text) {
 void Files::SeekFile(int number, int32_t position) {
   const OpenFileEntry& file = state_->Open(number, {FileMode::kBinary});
   if (position < 1) Raise(err::kIllegalCall);
-  const auto moved = machine_.dos().Seek(file.handle, position - 1, pc::SeekOrigin::kStart);
+  const auto moved = machine_.kernel().Seek(file.handle, position - 1, pc::SeekOrigin::kStart);
   if (!moved.ok()) RaiseFor(moved.error());
 }
 
@@ -128,7 +128,7 @@ Text Files::ReadFileBytes(int number, int count) {
   std::string bytes(static_cast<size_t>(count), '\0');
   size_t filled = 0;
   while (filled < bytes.size()) {
-    const auto read = machine_.dos().Read(file.handle, protect::ByteSpan(bytes).subspan(filled));
+    const auto read = machine_.kernel().Read(file.handle, protect::ByteSpan(bytes).subspan(filled));
     if (!read.ok()) RaiseFor(read.error());
     if (*read == 0) Raise(err::kInputPastEnd);
     filled += *read;

@@ -21,15 +21,15 @@ uint16_t Word(const pc::FindRecord& record, size_t at) {
 }  // namespace
 
 int16_t FileServices::FindFirst(const PathArgument& path, int16_t mask) {
-  TransferAreaScope own_record(machine_.dos(), &find_record_);
+  TransferAreaScope own_record(machine_.kernel(), &find_record_);
   if (path.Path().empty()) return -1;
-  const auto status = machine_.dos().FindFirst(path.Path(), static_cast<uint8_t>(mask & 0xFF));
+  const auto status = machine_.kernel().FindFirst(path.Path(), static_cast<uint8_t>(mask & 0xFF));
   return status.ok() ? int16_t{0} : static_cast<int16_t>(status.code());
 }
 
 int16_t FileServices::FindNext() {
-  TransferAreaScope own_record(machine_.dos(), &find_record_);
-  const auto status = machine_.dos().FindNext();
+  TransferAreaScope own_record(machine_.kernel(), &find_record_);
+  const auto status = machine_.kernel().FindNext();
   return status.ok() ? int16_t{0} : static_cast<int16_t>(status.code());
 }
 

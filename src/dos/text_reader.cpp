@@ -71,7 +71,7 @@ class Reader {
 }  // namespace
 
 Text Files::ReadFileLine(int number) {
-  Reader reader(machine_.dos(), state_->Open(number, {FileMode::kInput}));
+  Reader reader(machine_.kernel(), state_->Open(number, {FileMode::kInput}));
   if (!reader.TextDataLeft()) console::Raise(err::kInputPastEnd);
   std::string line;
   // A 0x1A is not taken: it stays the file's end for the next read.
@@ -89,7 +89,7 @@ Text Files::ReadFileLine(int number) {
 
 std::optional<std::string_view> Files::NextProtectedLine(int number) {
   OpenFileEntry& file = state_->Open(number, {FileMode::kProtectedInput});
-  Reader reader(machine_.dos(), file);
+  Reader reader(machine_.kernel(), file);
   // Most lines stand whole in the read-ahead, with bytes after them: the end test can wait.
   if (const std::string_view ahead = reader.Buffered(); ahead.size() > 1) {
     const void* found = std::memchr(ahead.data() + 1, kLineFeed, ahead.size() - 1);
@@ -132,7 +132,7 @@ std::optional<std::string_view> Files::NextProtectedLine(int number) {
 
 std::string_view Files::TakeWholeProtectedLines(int number) {
   constexpr std::string_view kLineEnd = "\r\n";
-  Reader reader(machine_.dos(), state_->Open(number, {FileMode::kProtectedInput}));
+  Reader reader(machine_.kernel(), state_->Open(number, {FileMode::kProtectedInput}));
   for (;;) {
     const std::string_view ahead = reader.Buffered();
     const size_t last_end = ahead.rfind(kLineEnd);
@@ -156,7 +156,7 @@ Text Files::ReadProtectedLine(int number) {
 
 int16_t Files::AtFileEnd(int number) {
   OpenFileEntry& file = state_->Open(number, {FileMode::kInput, FileMode::kProtectedInput});
-  Reader reader(machine_.dos(), file);
+  Reader reader(machine_.kernel(), file);
   const bool data_left =
       file.mode == FileMode::kProtectedInput ? reader.ProtectedDataLeft() : reader.TextDataLeft();
   return data_left ? kNo : kYes;

@@ -94,7 +94,7 @@ std::unique_ptr<pc::Machine> MakeMachine(const Options& options, pc::Terminal& t
   }
   CheckCurrentDirectory(*machine, dos);
   // Said here, before the screen is taken, so that it stays readable.
-  if (const auto ignored = machine->dos().IgnoredClockOffset()) {
+  if (const auto ignored = machine->kernel().IgnoredClockOffset()) {
     std::cerr << "quillbex: warning: the stored DOS clock offset (" << ignored->count()
               << " ms) puts the date outside 1980-2099; the clock runs on the host's time\n";
   }
@@ -111,7 +111,7 @@ void ReportInternalError(const std::exception& error) {
 // What the machine found wrong with host files during the run; shown once the terminal is the
 // person's again, so that no warning is drawn over the screen.
 void ReportWarnings(pc::Machine& machine) {
-  for (const std::string& warning : machine.dos().TakeWarnings()) {
+  for (const std::string& warning : machine.kernel().TakeWarnings()) {
     std::cerr << "quillbex: warning: " << warning << "\n";
   }
 }

@@ -65,7 +65,7 @@ pc::DosConfig MakeDosConfig(const Options& options, const std::vector<std::strin
 
 void CheckCurrentDirectory(pc::Machine& machine, const pc::DosConfig& dos) {
   const std::string path = std::string(1, dos.current_drive) + ":" + dos.current_directory;
-  const std::optional<std::filesystem::path> host = machine.dos().HostPath(path);
+  const std::optional<std::filesystem::path> host = machine.kernel().HostPath(path);
   std::error_code error;
   if (!host || !std::filesystem::is_directory(*host, error)) {
     throw UsageError("--cwd names no existing directory: " + path);

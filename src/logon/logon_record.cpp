@@ -111,7 +111,7 @@ void DateText(Text& buffer, int16_t& length, int16_t form_flag, const pc::DosDat
 }
 
 void DateText(pc::Machine& machine, Text& buffer, int16_t& length, int16_t form_flag) {
-  DateText(buffer, length, form_flag, machine.dos().GetDate());
+  DateText(buffer, length, form_flag, machine.kernel().GetDate());
 }
 
 void RecordLogon(ProgramContext& context, const Text& first_name, const Text& last_name) {
@@ -121,9 +121,9 @@ void RecordLogon(ProgramContext& context, const Text& first_name, const Text& la
   pc::DosDate date;
   Text time;
   do {
-    date = context.machine.dos().GetDate();
+    date = context.machine.kernel().GetDate();
     time = dos::SystemTime(context.machine);
-  } while (!SameDate(date, context.machine.dos().GetDate()));
+  } while (!SameDate(date, context.machine.kernel().GetDate()));
 
   Text date_text = Text::Blanks(kDateBufferLength);
   int16_t date_length = 0;

@@ -100,7 +100,7 @@ Machine::Machine(const MachineConfig& config, Terminal& terminal, Clock& clock,
   s.vectors[vec::kBreak] = [] {};
   s.user_timer = [](uint64_t) {};
 
-  dos_ = std::make_unique<DosKernel>(*this, clock, clock_store, std::move(dos_config));
+  kernel_ = std::make_unique<DosKernel>(*this, clock, clock_store, std::move(dos_config));
 }
 
 Machine::~Machine() = default;
@@ -325,8 +325,8 @@ Frame Machine::Snapshot() const {
   const int covered = last >= first ? last - first + 1 : cell - (first - last - 1);
   frame.cursor_large = covered * 2 >= cell;
   frame.blink = true;
-  if (dos_) {
-    frame.dos_time = dos_->Now();
+  if (kernel_) {
+    frame.dos_time = kernel_->Now();
   } else {
     frame.dos_time = clock_.LocalTime();
   }

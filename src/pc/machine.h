@@ -144,7 +144,7 @@ class Machine {
   const Memory& memory() const { return memory_; }
   VideoBios& video() { return video_; }
   KeyboardBios& keyboard() { return keyboard_; }
-  DosKernel& dos() { return *dos_; }
+  DosKernel& kernel() { return *kernel_; }
   Terminal& terminal() { return terminal_; }
   Clock& clock() { return clock_; }
 
@@ -243,7 +243,7 @@ class Machine {
   VideoBios video_{*this};
   KeyboardBios keyboard_{*this};
   std::unique_ptr<State> state_;
-  std::unique_ptr<DosKernel> dos_;
+  std::unique_ptr<DosKernel> kernel_;
   bool in_interrupt_ = false;
   uint64_t crt_status_reads_ = 0;
   uint64_t end_of_interrupts_ = 0;

@@ -190,7 +190,7 @@ TEST(CriticalErrorHook, AFailingDosCallEndsInTheErrorNumber) {
   std::error_code ignored;
   std::filesystem::remove_all(rig.test_machine().drive_c().path(), ignored);
   try {
-    rig.machine().dos().Open("C:\\X.DAT", pc::OpenAccess::kRead);
+    rig.machine().kernel().Open("C:\\X.DAT", pc::OpenAccess::kRead);
     ADD_FAILURE() << "no error";
   } catch (const RuntimeError& error) {
     EXPECT_EQ(error.number(), err::kDiskNotReady);
@@ -200,18 +200,18 @@ TEST(CriticalErrorHook, AFailingDosCallEndsInTheErrorNumber) {
 TEST(Hooks, InstallAndUninstallSwitchBreakCheckingAndTheVectors) {
   quillbex::testing::TestMachine test_machine;
   pc::Machine& machine = test_machine.machine();
-  machine.dos().SetBreakCheck(true);
+  machine.kernel().SetBreakCheck(true);
   {
     Console console(machine);
     console.Install();
-    EXPECT_FALSE(machine.dos().BreakCheck());
+    EXPECT_FALSE(machine.kernel().BreakCheck());
     EXPECT_TRUE(machine.GetCriticalErrorVector());
     console.Uninstall();
-    EXPECT_TRUE(machine.dos().BreakCheck());
+    EXPECT_TRUE(machine.kernel().BreakCheck());
     EXPECT_FALSE(machine.GetCriticalErrorVector());
     console.Install();
   }
-  EXPECT_TRUE(machine.dos().BreakCheck());  // the console going gives everything back
+  EXPECT_TRUE(machine.kernel().BreakCheck());  // the console going gives everything back
 }
 
 TEST(Hooks, SuspendedTheBreakKeysActAsUsualAndTheCursorIsReadAgain) {

@@ -138,9 +138,9 @@ TEST_F(DeleteFilesTest, AnOpenMatchIsError55AndNothingIsDeleted) {
 TEST_F(DeleteFilesTest, TheCallersTransferAreaIsKept) {
   MakeFile("A.TMP");
   pc::FindRecord callers{};
-  test_.machine().dos().SetDiskTransferArea(&callers);
+  test_.machine().kernel().SetDiskTransferArea(&callers);
   files_.DeleteFiles("A.TMP");
-  EXPECT_EQ(test_.machine().dos().DiskTransferArea(), &callers);
+  EXPECT_EQ(test_.machine().kernel().DiskTransferArea(), &callers);
   EXPECT_EQ(callers, pc::FindRecord{});
 }
 

@@ -80,20 +80,20 @@ TEST_F(FileServicesTest, FindFirstAndFindNextLeaveTheTransferAreaAsTheyFoundIt) 
   MakeFile("B.DAT");
   pc::FindRecord callers{};
   callers[30] = 'Z';
-  test_.machine().dos().SetDiskTransferArea(&callers);
+  test_.machine().kernel().SetDiskTransferArea(&callers);
 
   ASSERT_EQ(services_.FindFirst(PathArgument("*.DAT"), 6), 0);
-  EXPECT_EQ(test_.machine().dos().DiskTransferArea(), &callers);
+  EXPECT_EQ(test_.machine().kernel().DiskTransferArea(), &callers);
   const Text first(reinterpret_cast<const char*>(&services_.find_record()[30]));
   ASSERT_EQ(services_.FindNext(), 0);
   const Text second(reinterpret_cast<const char*>(&services_.find_record()[30]));
   EXPECT_EQ(services_.FindNext(), 18);
-  EXPECT_EQ(test_.machine().dos().DiskTransferArea(), &callers);
+  EXPECT_EQ(test_.machine().kernel().DiskTransferArea(), &callers);
   EXPECT_EQ(callers[30], 'Z');
   EXPECT_NE(first, second);
   EXPECT_TRUE((first == "A.DAT" && second == "B.DAT") || (first == "B.DAT" && second == "A.DAT"));
   EXPECT_EQ(services_.FindFirst(PathArgument(""), 6), -1);
-  EXPECT_EQ(test_.machine().dos().DiskTransferArea(), &callers);
+  EXPECT_EQ(test_.machine().kernel().DiskTransferArea(), &callers);
 }
 
 TEST_F(FileServicesTest, FoundTimeAndDateDecodeTheRecordWords) {
@@ -141,7 +141,7 @@ TEST_F(FileServicesTest, MakeDirectoryStatuses) {
 TEST_F(FileServicesTest, TheFamilysDirectoryAndDeleteCalls) {
   EXPECT_EQ(services_.MakeDirectory(PathArgument("\\SUB")), 0);
   EXPECT_EQ(services_.ChangeDirectory(PathArgument("\\SUB")), 0);
-  EXPECT_EQ(*test_.machine().dos().CurrentDirectory(0), "SUB");
+  EXPECT_EQ(*test_.machine().kernel().CurrentDirectory(0), "SUB");
   EXPECT_EQ(services_.RemoveDirectory(PathArgument("\\SUB")), 16);  // it is current
   EXPECT_EQ(services_.ChangeDirectory(PathArgument("\\")), 0);
   EXPECT_EQ(services_.RemoveDirectory(PathArgument("\\SUB")), 0);
@@ -167,8 +167,8 @@ TEST_F(FileServicesTest, DirectoryExistsOnTheCurrentDrive) {
         Case{"\\MISSING", 0}, Case{"FILE.DAT", 0}, Case{"\\LOGS\\NONE\\", 0}}) {
     SCOPED_TRACE(c.path);
     EXPECT_EQ(services_.DirectoryExists(PathArgument(c.path)), c.status);
-    EXPECT_EQ(test_.machine().dos().CurrentDrive(), 2);
-    EXPECT_EQ(*test_.machine().dos().CurrentDirectory(0), "");
+    EXPECT_EQ(test_.machine().kernel().CurrentDrive(), 2);
+    EXPECT_EQ(*test_.machine().kernel().CurrentDirectory(0), "");
   }
 }
 
@@ -180,7 +180,7 @@ class DrivesTest : public ::testing::Test {
     }
     test_.host().WriteFile("OUTSIDE/SECRET.TXT", "secret\r\n");
     test_.host().WriteFile("C/FILE.DAT", "data\r\n");
-    pc::DosKernel& dos = test_.machine().dos();
+    pc::DosKernel& dos = test_.machine().kernel();
     dos.SelectDrive(3);
     EXPECT_TRUE(dos.ChangeDirectory("\\SUB").ok());
     dos.SelectDrive(2);
@@ -193,7 +193,7 @@ class DrivesTest : public ::testing::Test {
   }
 
   void ExpectPlacesUnchanged() {
-    pc::DosKernel& dos = test_.machine().dos();
+    pc::DosKernel& dos = test_.machine().kernel();
     EXPECT_EQ(dos.CurrentDrive(), 2);
     EXPECT_EQ(*dos.CurrentDirectory(0), "WORK");
     EXPECT_EQ(*dos.CurrentDirectory(4), "SUB");  // 4 = D:
@@ -354,7 +354,7 @@ TEST_F(DrivesTest, EveryDirectoryTheTestAcceptsHoldsTheFilesNamedUnderIt) {
     const Text file = Text(text) + "ACC.ESS";
     EXPECT_EQ(services_.FindFirst(PathArgument(file), 6), 0);
     EXPECT_EQ(services_.FileExists(PathArgument(file)), -1);
-    const auto host = test_.machine().dos().HostPath(file.View());
+    const auto host = test_.machine().kernel().HostPath(file.View());
     EXPECT_TRUE(host && (pc::IsWithin(*host, drive_c) || pc::IsWithin(*host, drive_d)))
         << host.value_or("(none)").string();
     ExpectPlacesUnchanged();
@@ -365,10 +365,10 @@ TEST_F(DrivesTest, EveryDirectoryTheTestAcceptsHoldsTheFilesNamedUnderIt) {
 
 TEST_F(DrivesTest, ADriveThatIsNotReadyStaysFatalForTheOtherServices) {
   pc::FindRecord callers{};
-  test_.machine().dos().SetDiskTransferArea(&callers);
+  test_.machine().kernel().SetDiskTransferArea(&callers);
   EXPECT_EQ(ErrorNumber([&] { services_.FindFirst(PathArgument("A:\\ACC.ESS"), 6); }),
             console::err::kDiskNotReady);
-  EXPECT_EQ(test_.machine().dos().DiskTransferArea(), &callers);
+  EXPECT_EQ(test_.machine().kernel().DiskTransferArea(), &callers);
   EXPECT_EQ(ErrorNumber([&] { services_.SetAttributes(PathArgument("A:\\LOG.ON"), 7); }),
             console::err::kDiskNotReady);
   EXPECT_EQ(ErrorNumber([&] { services_.MakeDirectory(PathArgument("A:\\LOGDATA")); }),

@@ -185,7 +185,7 @@ TEST_F(SharedDrive, AttributesTheProgramSetsAreTheOnesTheServerShows) {
 TEST(SharedAttributes, EveryCombinationAgreesBothWays) {
   SKIP_WITHOUT_FILE_SERVER();
   testing::TestMachine tm;
-  pc::DosKernel& dos = tm.machine().dos();
+  pc::DosKernel& dos = tm.machine().kernel();
   FileServer server(tm.drive_c().path());
   ASSERT_TRUE(server.Ready()) << "smbd did not answer:\n" << server.Output();
 

@@ -166,7 +166,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   config.drives['D'] = drives.d;
   config.start_time = pc::DosDateTime{2026, 12, 22, 9, 5, 33, 0};
   pc::Machine machine(pc::MachineConfig{}, terminal, clock, store, config);
-  pc::DosKernel& dos = machine.dos();
+  pc::DosKernel& dos = machine.kernel();
 
   const fuzz::TreeSnapshot before = fuzz::SnapshotTree(drives.sandbox, {"C", "D"});
   std::istringstream lines{std::string(input)};

@@ -47,9 +47,9 @@ TEST(ProgramTest, TheNormalEndAndTheErrorReportGiveTheHooksBack) {
     TestMachine machine(Options("john<Enter>smith<Enter><Enter>"));
     PrepareDrive(machine);
     if (fail) machine.drive_c().WriteFile("LOGDIR.DAT", "");
-    machine.machine().dos().SetBreakCheck(true);
+    machine.machine().kernel().SetBreakCheck(true);
     EXPECT_EQ(RunLogon(machine).status, fail ? 1 : 0);
-    EXPECT_TRUE(machine.machine().dos().BreakCheck()) << fail;
+    EXPECT_TRUE(machine.machine().kernel().BreakCheck()) << fail;
   }
 }
 
@@ -66,11 +66,11 @@ TEST(ProgramTest, TheLockOutHoldsTheKeyboardOffAndIdles) {
   TestMachine machine(options);
   PrepareDrive(machine);
   machine.drive_c().WriteFile("LOGDATA/ACC.ESS", ProtectedFile({"Mary Jones"}));
-  machine.machine().dos().SetBreakCheck(true);
+  machine.machine().kernel().SetBreakCheck(true);
   const RunOutcome outcome = RunLogon(machine);
   EXPECT_TRUE(outcome.script_used_up);
   // A run cut short still gives the console's hooks back.
-  EXPECT_TRUE(machine.machine().dos().BreakCheck());
+  EXPECT_TRUE(machine.machine().kernel().BreakCheck());
   EXPECT_EQ(machine.machine().In(0x61) & 0x80, 0x80);
   EXPECT_EQ(machine.Screen().find("typed later"), std::string::npos);
 }

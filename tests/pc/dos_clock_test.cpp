@@ -22,10 +22,10 @@ TEST(DosClock, AStartTimeSetsTheClockForTheRunOnly) {
   options.start_time = DosDateTime{1999, 12, 31, 23, 59, 0, 0};
   options.stored_offset = 5h;
   DosMachine dm(options);
-  EXPECT_EQ(dm.dos().Now(), (DosDateTime{1999, 12, 31, 23, 59, 0, 0}));
+  EXPECT_EQ(dm.kernel().Now(), (DosDateTime{1999, 12, 31, 23, 59, 0, 0}));
   dm.clock().AdvanceTo(61500ms);
-  EXPECT_EQ(dm.dos().Now(), (DosDateTime{2000, 1, 1, 0, 0, 1, 50}));
-  const DosDate date = dm.dos().GetDate();
+  EXPECT_EQ(dm.kernel().Now(), (DosDateTime{2000, 1, 1, 0, 0, 1, 50}));
+  const DosDate date = dm.kernel().GetDate();
   EXPECT_EQ(date.year, 2000);
   EXPECT_EQ(date.weekday, 6);  // a Saturday
   EXPECT_EQ(dm.store().Load(), 5h);
@@ -36,10 +36,10 @@ TEST(DosClock, WithoutAStartTimeTheStoredOffsetApplies) {
   options.start_time.reset();
   options.stored_offset = -(24h + 2h);
   DosMachine dm(options);  // host time 2026-12-22 09:05:33
-  EXPECT_EQ(dm.dos().Now(), (DosDateTime{2026, 12, 21, 7, 5, 33, 0}));
-  const DosTime time = dm.dos().GetTime();
+  EXPECT_EQ(dm.kernel().Now(), (DosDateTime{2026, 12, 21, 7, 5, 33, 0}));
+  const DosTime time = dm.kernel().GetTime();
   EXPECT_EQ(time.hour, 7);
-  EXPECT_EQ(dm.dos().GetDate().weekday, 1);  // a Monday
+  EXPECT_EQ(dm.kernel().GetDate().weekday, 1);  // a Monday
 }
 
 // Host time in these tests: 2026-12-22 09:05:33. A stored offset counts only when it keeps the
@@ -74,52 +74,52 @@ TEST(DosClock, AStoredOffsetOutsideTheDosYearsIsIgnored) {
     options.start_time.reset();
     options.stored_offset = c.offset;
     DosMachine dm(options);
-    EXPECT_EQ(dm.dos().Now(), c.now);
-    EXPECT_EQ(dm.dos().IgnoredClockOffset(), c.kept ? std::nullopt : std::optional{c.offset});
+    EXPECT_EQ(dm.kernel().Now(), c.now);
+    EXPECT_EQ(dm.kernel().IgnoredClockOffset(), c.kept ? std::nullopt : std::optional{c.offset});
     EXPECT_EQ(dm.store().Load(), c.offset);  // left as it is stored
   }
 }
 
 TEST(DosClock, SettingTheDateOrTimeMovesOnlyTheOffsetAndSavesIt) {
   DosMachine dm;  // DOS time = host time = 2026-12-22 09:05:33
-  ASSERT_TRUE(dm.dos().SetDate(1990, 8, 14));
-  EXPECT_EQ(dm.dos().Now(), (DosDateTime{1990, 8, 14, 9, 5, 33, 0}));
+  ASSERT_TRUE(dm.kernel().SetDate(1990, 8, 14));
+  EXPECT_EQ(dm.kernel().Now(), (DosDateTime{1990, 8, 14, 9, 5, 33, 0}));
   EXPECT_EQ(dm.clock().LocalTime(), (DosDateTime{2026, 12, 22, 9, 5, 33, 0}));
   const auto saved = dm.store().Load();
   EXPECT_LT(saved, -(36 * 365 * 24h));
 
-  ASSERT_TRUE(dm.dos().SetTime(23, 0, 10, 50));
-  EXPECT_EQ(dm.dos().Now(), (DosDateTime{1990, 8, 14, 23, 0, 10, 50}));
+  ASSERT_TRUE(dm.kernel().SetTime(23, 0, 10, 50));
+  EXPECT_EQ(dm.kernel().Now(), (DosDateTime{1990, 8, 14, 23, 0, 10, 50}));
   dm.clock().AdvanceTo(3600s);
-  EXPECT_EQ(dm.dos().Now(), (DosDateTime{1990, 8, 15, 0, 0, 10, 50}));
+  EXPECT_EQ(dm.kernel().Now(), (DosDateTime{1990, 8, 15, 0, 0, 10, 50}));
 
   // The next run, without a start time, finds the clock where this one left it.
   DosMachineOptions next;
   next.start_time.reset();
   next.stored_offset = dm.store().Load();
   DosMachine later(next);
-  EXPECT_EQ(later.dos().Now(), (DosDateTime{1990, 8, 14, 23, 0, 10, 50}));
+  EXPECT_EQ(later.kernel().Now(), (DosDateTime{1990, 8, 14, 23, 0, 10, 50}));
 }
 
 TEST(DosClock, InvalidDatesAndTimesAreRefusedAndNothingIsSaved) {
   DosMachine dm;
-  const DosDateTime before = dm.dos().Now();
+  const DosDateTime before = dm.kernel().Now();
   struct Date {
     int year, month, day;
   };
   for (const Date& d : {Date{1979, 12, 31}, Date{2100, 1, 1}, Date{1990, 13, 1}, Date{1990, 2, 29},
                         Date{1990, 4, 31}, Date{1990, 0, 10}, Date{1990, 1, 0}}) {
-    EXPECT_FALSE(dm.dos().SetDate(d.year, d.month, d.day))
+    EXPECT_FALSE(dm.kernel().SetDate(d.year, d.month, d.day))
         << d.year << "-" << d.month << "-" << d.day;
   }
-  EXPECT_TRUE(dm.dos().SetDate(2000, 2, 29));
-  EXPECT_TRUE(dm.dos().SetDate(2099, 12, 31));
-  EXPECT_FALSE(dm.dos().SetTime(24, 0, 0, 0));
-  EXPECT_FALSE(dm.dos().SetTime(12, 60, 0, 0));
-  EXPECT_FALSE(dm.dos().SetTime(12, 0, 60, 0));
-  EXPECT_FALSE(dm.dos().SetTime(12, 0, 0, 100));
-  EXPECT_FALSE(dm.dos().SetTime(-1, 0, 0, 0));
-  const DosDateTime after = dm.dos().Now();
+  EXPECT_TRUE(dm.kernel().SetDate(2000, 2, 29));
+  EXPECT_TRUE(dm.kernel().SetDate(2099, 12, 31));
+  EXPECT_FALSE(dm.kernel().SetTime(24, 0, 0, 0));
+  EXPECT_FALSE(dm.kernel().SetTime(12, 60, 0, 0));
+  EXPECT_FALSE(dm.kernel().SetTime(12, 0, 60, 0));
+  EXPECT_FALSE(dm.kernel().SetTime(12, 0, 0, 100));
+  EXPECT_FALSE(dm.kernel().SetTime(-1, 0, 0, 0));
+  const DosDateTime after = dm.kernel().Now();
   EXPECT_EQ(after.year, 2099);
   EXPECT_EQ(after.hour, before.hour);
   EXPECT_EQ(after.minute, before.minute);
@@ -143,19 +143,19 @@ TEST(DosClock, AProgramThatStoresAnOffsetSetsTheClock) {
   program("FARAWAY.COM", "echo 6307200000000 > \"$OFFSET_FILE\"\n");  // 200 years ahead
   const std::string tail = "\r";
 
-  ASSERT_TRUE(dm.dos().SetTime(20, 0, 0, 0));
-  ASSERT_TRUE(dm.dos().Exec("C:\\NOTHING.COM", tail).ok());
-  EXPECT_EQ(dm.dos().Now(), (DosDateTime{2026, 12, 22, 20, 0, 0, 0}));
+  ASSERT_TRUE(dm.kernel().SetTime(20, 0, 0, 0));
+  ASSERT_TRUE(dm.kernel().Exec("C:\\NOTHING.COM", tail).ok());
+  EXPECT_EQ(dm.kernel().Now(), (DosDateTime{2026, 12, 22, 20, 0, 0, 0}));
   EXPECT_FALSE(std::filesystem::exists(offset_file));  // the machine itself never writes it
 
-  ASSERT_TRUE(dm.dos().Exec("C:\\SETCLOCK.COM", tail).ok());
-  EXPECT_EQ(dm.dos().Now(), (DosDateTime{2026, 12, 22, 10, 5, 33, 0}));
-  ASSERT_TRUE(dm.dos().SetTime(8, 0, 0, 0));
-  ASSERT_TRUE(dm.dos().Exec("C:\\NOTHING.COM", tail).ok());
-  EXPECT_EQ(dm.dos().Now(), (DosDateTime{2026, 12, 22, 8, 0, 0, 0}));
+  ASSERT_TRUE(dm.kernel().Exec("C:\\SETCLOCK.COM", tail).ok());
+  EXPECT_EQ(dm.kernel().Now(), (DosDateTime{2026, 12, 22, 10, 5, 33, 0}));
+  ASSERT_TRUE(dm.kernel().SetTime(8, 0, 0, 0));
+  ASSERT_TRUE(dm.kernel().Exec("C:\\NOTHING.COM", tail).ok());
+  EXPECT_EQ(dm.kernel().Now(), (DosDateTime{2026, 12, 22, 8, 0, 0, 0}));
   // An offset beyond the dates DOS keeps is refused, as such a date would be.
-  ASSERT_TRUE(dm.dos().Exec("C:\\FARAWAY.COM", tail).ok());
-  EXPECT_EQ(dm.dos().Now(), (DosDateTime{2026, 12, 22, 8, 0, 0, 0}));
+  ASSERT_TRUE(dm.kernel().Exec("C:\\FARAWAY.COM", tail).ok());
+  EXPECT_EQ(dm.kernel().Now(), (DosDateTime{2026, 12, 22, 8, 0, 0, 0}));
 }
 
 TEST(DosProcess, EnvironmentTailAndBreakCheck) {
@@ -163,11 +163,11 @@ TEST(DosProcess, EnvironmentTailAndBreakCheck) {
   options.environment = {"COMSPEC=C:\\COMMAND.COM", "LOGDIR=C:\\LOGDATA"};
   options.command_tail = "  q m";
   DosMachine dm(options);
-  EXPECT_EQ(dm.dos().Environment(), options.environment);
-  EXPECT_EQ(dm.dos().CommandTail(), "  q m");
-  EXPECT_FALSE(dm.dos().BreakCheck());
-  dm.dos().SetBreakCheck(true);
-  EXPECT_TRUE(dm.dos().BreakCheck());
+  EXPECT_EQ(dm.kernel().Environment(), options.environment);
+  EXPECT_EQ(dm.kernel().CommandTail(), "  q m");
+  EXPECT_FALSE(dm.kernel().BreakCheck());
+  dm.kernel().SetBreakCheck(true);
+  EXPECT_TRUE(dm.kernel().BreakCheck());
 }
 
 TEST(DosProcess, ServicesLetDueInterruptsRunFirst) {
@@ -175,7 +175,7 @@ TEST(DosProcess, ServicesLetDueInterruptsRunFirst) {
   int ticks = 0;
   dm.machine().SetTimerVector([&ticks](uint64_t n) { ticks += static_cast<int>(n); });
   dm.clock().AdvanceTo(1s);
-  dm.dos().GetDate();
+  dm.kernel().GetDate();
   EXPECT_GE(ticks, 17);
 }
 

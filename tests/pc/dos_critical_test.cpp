@@ -31,7 +31,7 @@ class DosCriticalErrors : public ::testing::Test {
   TempDir base;
   fs::path missing;
   DosMachine dm;
-  DosKernel& dos = dm.dos();
+  DosKernel& dos = dm.kernel();
   std::vector<CriticalError> seen;
 };
 

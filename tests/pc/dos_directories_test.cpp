@@ -14,7 +14,7 @@ using testing::TestMachine;
 class DosDirectories : public ::testing::Test {
  protected:
   TestMachine tm;
-  DosKernel& dos = tm.machine().dos();
+  DosKernel& dos = tm.machine().kernel();
   const testing::TempDir& c = tm.drive_c();
 };
 

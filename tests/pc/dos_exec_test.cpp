@@ -36,7 +36,7 @@ class DosExec : public ::testing::Test {
   bool ScreenHas(const std::string& text) { return tm.Screen().find(text) != std::string::npos; }
 
   TestMachine tm;
-  DosKernel& dos = tm.machine().dos();
+  DosKernel& dos = tm.machine().kernel();
 };
 
 TEST_F(DosExec, TheBuiltInProcessorRunsAProgramAndShowsItsOutput) {
@@ -132,7 +132,7 @@ TEST(DosExecScreen, WhatAProgramWritesIsSentOnWhileItRuns) {
   Machine machine({}, terminal, clock, store, config);
   drive.WriteFile("CARD.COM", "#!/bin/sh\necho first-line\nsleep 0.3\necho second-line\n");
   fs::permissions(drive.path() / "CARD.COM", fs::perms::owner_all);
-  ASSERT_TRUE(machine.dos().Exec("C:\\CARD.COM", "\r").ok());
+  ASSERT_TRUE(machine.kernel().Exec("C:\\CARD.COM", "\r").ok());
   bool first_alone = false;
   for (const std::string& screen : terminal.sent) {
     if (screen.find("first-line") != std::string::npos &&

@@ -29,7 +29,7 @@ std::string StoredXattr(const fs::path& path) {
 class DosFiles : public ::testing::Test {
  protected:
   TestMachine tm;
-  DosKernel& dos = tm.machine().dos();
+  DosKernel& dos = tm.machine().kernel();
   const testing::TempDir& c = tm.drive_c();
 
   std::string ReadAll(DosKernel::Handle handle) {

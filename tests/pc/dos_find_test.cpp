@@ -46,7 +46,7 @@ class DosFind : public ::testing::Test {
   }
 
   TestMachine tm;
-  DosKernel& dos = tm.machine().dos();
+  DosKernel& dos = tm.machine().kernel();
   const testing::TempDir& c = tm.drive_c();
 };
 

@@ -113,7 +113,7 @@ TEST(DosPaths, OneTrailingSeparatorMayFollowANameButNoEmptyNameStands) {
 TEST(DosPaths, ResolveWithoutRegardToCaseOverEitherSeparator) {
   TestMachine tm;
   tm.drive_c().WriteFile("Sub/Deeper/file.txt", "found");
-  DosKernel& dos = tm.machine().dos();
+  DosKernel& dos = tm.machine().kernel();
   for (const char* path : {"C:\\SUB\\DEEPER\\FILE.TXT", "c:/sub/deeper/file.txt",
                            "\\Sub/.\\DEEPER\\..\\deeper\\File.Txt", "sub\\deeper\\file.txt"}) {
     EXPECT_EQ(ReadAll(dos, path), "found") << path;
@@ -126,7 +126,7 @@ TEST(DosPaths, ResolveWithoutRegardToCaseOverEitherSeparator) {
 TEST(DosPaths, NewEntriesAreCreatedUpperCaseAndExistingSpellingsAreKept) {
   TestMachine tm;
   tm.drive_c().WriteFile("Mixed.Txt", "old");
-  DosKernel& dos = tm.machine().dos();
+  DosKernel& dos = tm.machine().kernel();
   auto handle = dos.Create("lower.txt", 0);
   ASSERT_TRUE(handle.ok());
   dos.Close(*handle);
@@ -150,7 +150,7 @@ TEST(DosPaths, NewEntriesAreCreatedUpperCaseAndExistingSpellingsAreKept) {
 TEST(DosPaths, HostNamesThatAreNotEightThreeAreInvisible) {
   TestMachine tm;
   tm.drive_c().WriteFile("longfilename.txt", "long");
-  DosKernel& dos = tm.machine().dos();
+  DosKernel& dos = tm.machine().kernel();
   EXPECT_EQ(ReadAll(dos, "LONGFILENAME.TXT"), "error 2");  // that is LONGFILE.TXT to DOS
   EXPECT_EQ(dos.FindFirst("*.*", 0x16).error(), DosError::kNoMoreFiles);
   EXPECT_EQ(ReadAll(dos, "A<B.TXT"), "error 2");
@@ -166,7 +166,7 @@ TEST(DosPaths, DotDotStopsAtTheRootOfItsDrive) {
   base.WriteFile("JAIL/SECRET.TXT", "inside");
   fs::create_directories(jail / "SUB");
   DosMachine dm(testing::WithDrive('E', jail));
-  DosKernel& dos = dm.dos();
+  DosKernel& dos = dm.kernel();
   ASSERT_TRUE(dos.ChangeDirectory("E:\\SUB").ok());
   EXPECT_EQ(ReadAll(dos, "E:..\\..\\..\\SECRET.TXT"), "inside");
   EXPECT_EQ(ReadAll(dos, "E:\\..\\..\\SECRET.TXT"), "inside");
@@ -186,7 +186,7 @@ TEST(DosPaths, SymbolicLinksCountOnlyWhenTheyStayInsideTheDrive) {
   fs::create_symlink("REAL.TXT", root.path() / "IN.LNK");
   fs::create_symlink("../../..", root.path() / "UP");
   DosMachine dm(testing::WithDrive('E', root.path()));
-  DosKernel& dos = dm.dos();
+  DosKernel& dos = dm.kernel();
 
   EXPECT_EQ(ReadAll(dos, "E:\\IN.LNK"), "real");
   EXPECT_EQ(ReadAll(dos, "E:\\OUT\\SECRET.TXT"), "error 3");
@@ -209,7 +209,7 @@ TEST(DosPaths, SymbolicLinksCountOnlyWhenTheyStayInsideTheDrive) {
 
 TEST(DosPaths, EachDriveKeepsItsOwnCurrentDirectory) {
   DosMachine dm;
-  DosKernel& dos = dm.dos();
+  DosKernel& dos = dm.kernel();
   ASSERT_TRUE(dos.MakeDirectory("D:\\WORK").ok());
   ASSERT_TRUE(dos.MakeDirectory("C:\\HOME").ok());
   ASSERT_TRUE(dos.ChangeDirectory("D:\\WORK").ok());

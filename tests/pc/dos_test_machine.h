@@ -58,7 +58,7 @@ class DosMachine {
   }
 
   pc::Machine& machine() { return *machine_; }
-  pc::DosKernel& dos() { return machine_->dos(); }
+  pc::DosKernel& kernel() { return machine_->kernel(); }
   const TempDir& c() const { return c_; }
   const TempDir& d() const { return d_; }
   host::VirtualClock& clock() { return clock_; }

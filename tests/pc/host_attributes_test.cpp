@@ -155,7 +155,7 @@ TEST_F(StoredValue, UnreadableValueIsNoneToTheCaller) {
 // once; a record hides a file from searches that do not ask for hidden files.
 TEST(KernelAttributes, RecordsHideFilesAndUnreadableValuesAreReportedOnce) {
   testing::TestMachine tm;
-  DosKernel& dos = tm.machine().dos();
+  DosKernel& dos = tm.machine().kernel();
   tm.drive_c().WriteFile("HIDDEN.TXT", "h");
   tm.drive_c().WriteFile("ODD.TXT", "o");
   const auto hidden = FromHex("00000500050000001100000002000000cf4ffc713993dd01");

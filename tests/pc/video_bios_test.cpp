@@ -243,7 +243,7 @@ TEST(VideoBiosTest, SnapshotShowsTheCursorShape) {
 
 TEST(VideoBiosTest, SnapshotCarriesTheDosTimeAndDeliversNothing) {
   RawMachine m;
-  EXPECT_EQ(m.machine().Snapshot().dos_time, m.machine().dos().Now());
+  EXPECT_EQ(m.machine().Snapshot().dos_time, m.machine().kernel().Now());
   const uint32_t ticks = m.machine().memory().ReadDword(bda::kSegment, bda::kTickCount);
   m.clock().AdvanceTo(std::chrono::milliseconds(61'000));
   m.terminal().Type({0x1E, 0x9E});

@@ -129,7 +129,7 @@ TEST(WaitsTest, AScriptedYearLongWaitJumpsTheVirtualClock) {
   TestMachine t(options);
   EXPECT_EQ(t.machine().keyboard().ReadKey() & 0xFF, 'k');
   EXPECT_EQ(t.clock().Uptime(), std::chrono::hours(24 * 365));
-  EXPECT_EQ(t.machine().dos().Now().year, 2027);
+  EXPECT_EQ(t.machine().kernel().Now().year, 2027);
 }
 
 TEST(WaitsTest, AKeyTypedAtOnceStillFollowsTheBeginningOfAWait) {
