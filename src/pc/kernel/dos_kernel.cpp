@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <memory>
 #include <stdexcept>
 #include <utility>
@@ -14,8 +13,6 @@
 
 namespace quillbex::pc {
 namespace {
-
-uint8_t DriveNumber(char letter) { return static_cast<uint8_t>(letter - 'A'); }
 
 char UpperLetter(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -103,119 +100,6 @@ void DosKernel::Impl::Enter() {
   machine.NoteActivity();
 }
 
-void DosKernel::Impl::CheckDriveReady(uint8_t drive, bool writing) const {
-  struct stat info {};
-  const std::filesystem::path& root = drives[drive]->root;
-  if (stat(root.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
-      access(root.c_str(), R_OK | X_OK) != 0) {
-    throw HostFailure{drive, writing, CriticalErrorCode::kDriveNotReady};
-  }
-}
-
-std::filesystem::path DosKernel::Impl::CanonicalRoot(uint8_t drive, bool writing) const {
-  CheckDriveReady(drive, writing);
-  std::unique_ptr<char, decltype(&free)> real(realpath(drives[drive]->root.c_str(), nullptr),
-                                              &free);
-  if (!real) throw HostFailure{drive, writing, CriticalErrorCode::kDriveNotReady};
-  return real.get();
-}
-
-DosError DosKernel::Impl::HostError(int host_errno, uint8_t drive, bool writing,
-                                    DosError not_found) const {
-  switch (host_errno) {
-    case EROFS:
-      if (writing) throw HostFailure{drive, true, CriticalErrorCode::kWriteProtected};
-      return DosError::kAccessDenied;
-    case EIO:
-      throw HostFailure{drive, writing, CriticalErrorCode::kGeneralFailure};
-    case ENODEV:
-    case ENXIO:
-    case ESTALE:
-      throw HostFailure{drive, writing, CriticalErrorCode::kDriveNotReady};
-    case ENOENT:
-      return not_found;
-    case ENOTDIR:
-    case ELOOP:
-    case ENAMETOOLONG:
-      return DosError::kPathNotFound;
-    case EMFILE:
-    case ENFILE:
-      return DosError::kTooManyOpenFiles;
-    case ENOMEM:
-      return DosError::kInsufficientMemory;
-    default:  // EACCES, EPERM, EEXIST, EISDIR, ENOTEMPTY, ENOSPC, EBUSY, ...
-      return DosError::kAccessDenied;
-  }
-}
-
-DosResult<Location> DosKernel::Impl::Locate(std::string_view path, LastComponent last,
-                                            bool writing) const {
-  const auto parsed = ParseDosPath(path);
-  if (!parsed) return DosError::kPathNotFound;
-  Location location;
-  location.drive = parsed->drive ? DriveNumber(*parsed->drive) : current_drive;
-  if (!drives[location.drive]) return DosError::kPathNotFound;
-  location.root = CanonicalRoot(location.drive, writing);
-
-  // Lexically first: DOS names only, `..` stopping at the root.
-  if (!parsed->absolute) location.components = drives[location.drive]->current;
-  for (size_t i = 0; i < parsed->components.size(); ++i) {
-    const std::string& typed = parsed->components[i];
-    const bool is_last = i + 1 == parsed->components.size();
-    if (typed == ".") continue;
-    if (typed == "..") {
-      if (!location.components.empty()) location.components.pop_back();
-      continue;
-    }
-    auto name = NormalizeComponent(typed, is_last && last == LastComponent::kPattern);
-    if (!name) return is_last ? DosError::kFileNotFound : DosError::kPathNotFound;
-    location.components.push_back(std::move(*name));
-  }
-
-  // Then on the host, one directory at a time.
-  location.host_dirs.push_back(location.root);
-  if (location.components.empty()) {
-    HostEntry root_entry;
-    root_entry.path = location.root;
-    root_entry.link = location.root;
-    if (stat(location.root.c_str(), &root_entry.info) != 0) {
-      throw HostFailure{location.drive, writing, CriticalErrorCode::kDriveNotReady};
-    }
-    location.entry = root_entry;
-    return location;
-  }
-  int host_errno = 0;
-  for (size_t i = 0; i + 1 < location.components.size(); ++i) {
-    auto entry = LookUpHostEntry(location.root, location.host_dirs.back(), location.components[i],
-                                 host_errno);
-    if (!entry.ok()) {
-      if (entry.error() == DosError::kAccessDenied) {
-        return HostError(host_errno, location.drive, writing, DosError::kPathNotFound);
-      }
-      return DosError::kPathNotFound;
-    }
-    if (!S_ISDIR(entry.value().info.st_mode)) return DosError::kPathNotFound;
-    location.host_dirs.push_back(entry.value().path);
-  }
-  location.name = location.components.back();
-  if (last == LastComponent::kPattern && HasWildcards(location.name)) return location;
-  auto entry = LookUpHostEntry(location.root, location.parent(), location.name, host_errno);
-  if (entry.ok()) {
-    location.entry = entry.value();
-  } else if (entry.error() == DosError::kAccessDenied) {
-    return HostError(host_errno, location.drive, writing, DosError::kPathNotFound);
-  } else if (entry.error() != DosError::kFileNotFound) {
-    return entry.error();
-  }
-  return location;
-}
-
-std::optional<std::filesystem::path> DosKernel::Impl::CurrentHostDirectory() const {
-  auto location = Locate(".", LastComponent::kExact, false);
-  if (!location.ok() || !location.value().is_directory()) return std::nullopt;
-  return location.value().entry->path;
-}
-
 uint8_t DosKernel::Impl::StoredAttributes(const HostEntry& entry) const {
   const bool directory = S_ISDIR(entry.info.st_mode);
   const StoredDosAttributes stored = ReadStoredDosAttributes(entry.path);
@@ -265,18 +149,6 @@ void DosKernel::SetBreakCheck(bool on) {
 void DosKernel::DirectConsoleOutput(uint8_t character) {
   impl_->Enter();
   impl_->machine.video().TeletypeOutput(character);
-}
-
-std::optional<std::filesystem::path> DosKernel::HostPath(std::string_view path) const {
-  if (path.empty()) return std::nullopt;
-  try {
-    auto location = impl_->Locate(path, LastComponent::kExact, false);
-    if (!location.ok()) return std::nullopt;
-    if (location.value().entry) return location.value().entry->path;
-    return location.value().parent() / location.value().name;
-  } catch (const HostFailure&) {
-    return std::nullopt;
-  }
 }
 
 std::optional<int> DosKernel::LastExitStatus() const { return impl_->last_exit_status; }

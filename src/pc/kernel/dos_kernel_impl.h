@@ -28,6 +28,9 @@ struct HostFailure {
   CriticalErrorCode code;
 };
 
+// The drive number (0 = A:) of an upper-case drive letter.
+inline uint8_t DriveNumber(char letter) { return static_cast<uint8_t>(letter - 'A'); }
+
 struct Drive {
   std::filesystem::path root;        // as configured
   std::vector<std::string> current;  // current directory, DOS components
