@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "pc/bios/power_on_data.h"
 #include "pc/bios/video_state.h"
 #include "pc/board/ports.h"
 #include "pc/board/type_ahead.h"
@@ -69,20 +70,7 @@ Machine::Machine(const MachineConfig& config, Terminal& terminal, Clock& clock,
   WriteModeData(memory_, profile, s.mode, s.rows, character_height);
   memory_.Write(bda::kSegment, bda::kRowsMinusOne, rows_byte);
 
-  const bool monochrome = profile.monochrome_only || s.mode == 7;
-  memory_.WriteWord(bda::kSegment, bda::kEquipmentWord, monochrome ? 0x0030 : 0x0020);
-  memory_.WriteWord(bda::kSegment, 0x13, 640);  // kilobytes of conventional memory
-  memory_.WriteWord(bda::kSegment, bda::kBufferHead, bda::kBufferStart);
-  memory_.WriteWord(bda::kSegment, bda::kBufferTail, bda::kBufferStart);
-  memory_.WriteWord(bda::kSegment, 0x80, bda::kBufferStart);  // buffer bounds, as an AT keeps
-  memory_.WriteWord(bda::kSegment, 0x82, bda::kBufferEnd);
-  if (profile.kind == AdapterKind::kEga || profile.kind == AdapterKind::kVga) {
-    memory_.Write(bda::kSegment, bda::kEgaInfo, 0x60);  // 256 KiB of display memory
-    const uint8_t switches = profile.kind == AdapterKind::kEga ? config.ega_switches : 0x09;
-    memory_.Write(bda::kSegment, bda::kEgaSwitches, static_cast<uint8_t>(0xF0 | (switches & 0x0F)));
-  }
-  memory_.Write(bda::kSegment, bda::kKeyboardStatus,
-                config.keyboard == KeyboardKind::k101 ? 0x10 : 0x00);
+  WritePowerOnData(memory_, config, profile, s.mode);
 
   // The BIOS counts the ticks since midnight, set from the clock at start.
   const DosDateTime now = clock_.LocalTime();

@@ -51,6 +51,7 @@ class Memory {
 namespace bda {
 inline constexpr uint16_t kSegment = 0x0040;
 inline constexpr uint16_t kEquipmentWord = 0x10;   // bits 4-5: 30h = monochrome initial video
+inline constexpr uint16_t kMemorySize = 0x13;      // word: kilobytes of conventional memory
 inline constexpr uint16_t kKeyboardFlags = 0x17;   // shift and lock states
 inline constexpr uint16_t kKeyboardFlags2 = 0x18;  // keys held (bit 3: paused)
 inline constexpr uint16_t kBufferHead = 0x1A;      // offset within segment 0040h
@@ -67,6 +68,9 @@ inline constexpr uint16_t kCrtBasePort = 0x63;  // word: 3B4h or 3D4h
 inline constexpr uint16_t kTickCount = 0x6C;    // dword
 inline constexpr uint16_t kMidnightFlag = 0x70;
 inline constexpr uint16_t kBreakFlag = 0x71;  // bit 7 set by Ctrl+Break
+// Words: the type-ahead's bounds (kBufferStart and kBufferEnd), as an AT BIOS keeps them.
+inline constexpr uint16_t kBufferStartOffset = 0x80;
+inline constexpr uint16_t kBufferEndOffset = 0x82;
 inline constexpr uint16_t kRowsMinusOne = 0x84;
 inline constexpr uint16_t kCharHeight = 0x85;  // word
 inline constexpr uint16_t kEgaInfo = 0x87;
