@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "protect/byte_span.h"
+#include "protect/protect_by_steps.h"
 #include "protect/scrambling.h"
 #include "protect/space_compression.h"
 
@@ -33,16 +34,6 @@ TEST(ProtectLine, EmptyTextGivesEmptyLine) {
 TEST(ProtectLine, RefusesTextsLongerThanTheSystemsTexts) {
   EXPECT_NO_THROW(ProtectLine(std::string(32767, 'a')));
   EXPECT_THROW(ProtectLine(std::string(32768, 'a')), std::length_error);
-}
-
-// A protected line whose compressed form is the given bytes.
-std::string ProtectCompressed(std::string compressed) {
-  const auto bytes = ByteSpan(compressed);
-  ReverseText(bytes);
-  RotateLeft(bytes);
-  RotateLeft(bytes);
-  Scramble(bytes);
-  return compressed;
 }
 
 TEST(RestoreLine, ReportsCorruptLines) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "protect/byte_span.h"
+#include "protect/protect_by_steps.h"
 #include "protect/protected_file.h"
 #include "protect/protected_line.h"
 #include "protect/scrambling.h"
@@ -17,15 +18,6 @@ namespace quillbex::protect {
 namespace {
 
 using Verdict = RestoredTextMatcher::Verdict;
-
-std::string ProtectCompressed(std::string compressed) {
-  const auto bytes = ByteSpan(compressed);
-  ReverseText(bytes);
-  RotateLeft(bytes);
-  RotateLeft(bytes);
-  Scramble(bytes);
-  return compressed;
-}
 
 Verdict VerdictOfRestoreLine(std::string_view line, std::string_view text) {
   const auto restored = RestoreLine(line);

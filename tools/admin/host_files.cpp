@@ -229,26 +229,33 @@ mode_t ModeToKeep(const fs::path& path) {
   return 0666 & ~mask;
 }
 
-fs::path ResolveDosFile(const fs::path& path) {
+namespace {
+
+// The directory entry that `path` names, links not followed: `path` itself when something
+// stands there, else the entry whose name matches without regard to case, else `path`.
+fs::path DosEntry(const fs::path& path) {
   std::error_code error;
-  if (fs::is_symlink(path, error)) {
-    fs::path target = fs::canonical(path, error);
-    if (!error) return target;
-  }
-  if (fs::exists(path, error)) return path;
+  if (fs::exists(fs::symlink_status(path, error))) return path;
   const fs::path directory = path.has_parent_path() ? path.parent_path() : fs::path(".");
   if (!fs::is_directory(directory, error)) return path;
   return FindDosName(directory, path.filename().string()).value_or(path);
 }
 
-void RefuseToWriteThroughLink(const fs::path& path) {
+}  // namespace
+
+fs::path ResolveDosFile(const fs::path& path) {
+  const fs::path entry = DosEntry(path);
   std::error_code error;
-  fs::path entry = path;
-  if (!fs::exists(fs::symlink_status(path, error))) {
-    const fs::path directory = path.has_parent_path() ? path.parent_path() : fs::path(".");
-    if (!fs::is_directory(directory, error)) return;
-    entry = FindDosName(directory, path.filename().string()).value_or(path);
+  if (fs::is_symlink(entry, error)) {
+    fs::path target = fs::canonical(entry, error);
+    if (!error) return target;
   }
+  return entry;
+}
+
+void RefuseToWriteThroughLink(const fs::path& path) {
+  const fs::path entry = DosEntry(path);
+  std::error_code error;
   if (fs::is_symlink(entry, error)) {
     throw AdminError(kExitUsage, entry.string() +
                                      " is a symbolic link: the tool rewrites only a file that "

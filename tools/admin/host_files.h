@@ -45,9 +45,9 @@ void ReplaceFile(const std::filesystem::path& path, std::string_view data,
 mode_t ModeToKeep(const std::filesystem::path& path);
 
 // The host file that the DOS name in `path` stands for, as the logon program would open it:
-// the file itself when it exists (behind a symbolic link, the file the link points to),
-// else the directory's entry whose name matches without regard to case, else `path` as given
-// (a file still to be made).
+// the entry of that name when there is one, else the directory's entry whose name matches
+// without regard to case, else `path` as given (a file still to be made); behind a symbolic
+// link, the file the link points to.
 std::filesystem::path ResolveDosFile(const std::filesystem::path& path);
 
 // For a command that rewrites the file `path` names: throws AdminError (kExitUsage) when the
