@@ -20,6 +20,25 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 
+// Starts `pane_command` in an 80x25 pane and waits for the first-name prompt; with
+// `record_to`, what the pane is sent goes into that file as well.
+void StartAtThePrompt(const TmuxServer& tmux, const std::string& pane_command,
+                      const std::string& record_to = "") {
+  ASSERT_EQ(
+      RunShell(tmux.Tmux("new-session -d -x 80 -y 25 -s main " + Quote(pane_command))).exit_status,
+      0);
+  if (!record_to.empty()) {
+    ASSERT_EQ(RunShell(tmux.Tmux("pipe-pane -o -t main " + Quote("cat > " + Quote(record_to))))
+                  .exit_status,
+              0);
+  }
+  std::string screen;
+  ASSERT_TRUE(Eventually([&] {
+    screen = tmux.Capture();
+    return screen.find("First Name ( 15  char. max.)") != std::string::npos;
+  })) << screen;
+}
+
 TEST(RealTerminal, TypesAtThePromptsAndATermSignalEndsItWithTheTerminalRestored) {
   if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
   Sandbox box;
@@ -31,15 +50,8 @@ TEST(RealTerminal, TypesAtThePromptsAndATermSignalEndsItWithTheTerminalRestored)
   const std::string pane_command = "echo BEFORE-THE-PROGRAM; " + box.Command("/q") +
                                    "; echo EXIT=$? > " + Quote(exit_file) + "; stty -a > " +
                                    Quote(stty_file) + "; sleep 60";
-  ASSERT_EQ(
-      RunShell(tmux.Tmux("new-session -d -x 80 -y 25 -s main " + Quote(pane_command))).exit_status,
-      0);
-
-  std::string screen;
-  ASSERT_TRUE(Eventually([&] {
-    screen = tmux.Capture();
-    return screen.find("First Name ( 15  char. max.)") != std::string::npos;
-  })) << screen;
+  ASSERT_NO_FATAL_FAILURE(StartAtThePrompt(tmux, pane_command));
+  std::string screen = tmux.Capture();
   EXPECT_EQ(Row(screen, 1), "First Name ( 15  char. max.)");
   EXPECT_EQ(tmux.Format("#{alternate_on} #{cursor_y},#{cursor_x}"), "1 0,29\n");
 
@@ -133,30 +145,11 @@ TEST(RealTerminal, TheGrowingWindowSendsOnlyWhatChanged) {
   EXPECT_LE(sent.size(), 8192u);
 }
 
-// Starts `pane_command` in an 80x25 pane and waits for the first-name prompt; with
-// `record_to`, what the pane is sent goes into that file as well.
-void StartAtThePrompt(const TmuxServer& tmux, const std::string& pane_command,
-                      const std::string& record_to = "") {
-  ASSERT_EQ(
-      RunShell(tmux.Tmux("new-session -d -x 80 -y 25 -s main " + Quote(pane_command))).exit_status,
-      0);
-  if (!record_to.empty()) {
-    ASSERT_EQ(RunShell(tmux.Tmux("pipe-pane -o -t main " + Quote("cat > " + Quote(record_to))))
-                  .exit_status,
-              0);
-  }
-  std::string screen;
-  ASSERT_TRUE(Eventually([&] {
-    screen = tmux.Capture();
-    return screen.find("First Name ( 15  char. max.)") != std::string::npos;
-  })) << screen;
-}
-
 TEST(RealTerminal, PastedTextArrivesWholeAtAPrompt) {
   if (RunShell("command -v tmux").exit_status != 0) GTEST_SKIP() << "tmux is not installed";
   Sandbox box;
   TmuxServer tmux;
-  StartAtThePrompt(tmux, box.Command("/q") + "; sleep 60");
+  ASSERT_NO_FATAL_FAILURE(StartAtThePrompt(tmux, box.Command("/q") + "; sleep 60"));
   // Far more than the 15 keys the type-ahead holds, all at once: none may be lost.
   const std::string pasted = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn";
   RunShell(tmux.Tmux("send-keys -t main -l " + Quote(pasted)));
@@ -175,8 +168,8 @@ TEST(RealTerminal, TheFirstScreenUnderTmuxClearsItsBlanksRatherThanWritingThem) 
   // Two whole screens of coloured blanks (the notice, then the prompt on brown) come before the
   // prompt; written blank by blank they alone would take 4,000 bytes.
   // (The pane's shell sleeps first, so that the recording starts before the program writes.)
-  StartAtThePrompt(
-      tmux, "sleep 0.5; export TERM=tmux-256color; " + box.Command("/q") + "; sleep 60", sent);
+  ASSERT_NO_FATAL_FAILURE(StartAtThePrompt(
+      tmux, "sleep 0.5; export TERM=tmux-256color; " + box.Command("/q") + "; sleep 60", sent));
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   const size_t bytes = box.home().ReadFile("sent.bin").size();
   EXPECT_GT(bytes, 100u);
