@@ -136,7 +136,11 @@ TEST(RealTerminal, TheGrowingWindowSendsOnlyWhatChanged) {
   // the grey screen, the six drawings and the two lines) on an 80x25 pseudo-terminal.
   Sandbox box;
   const std::string log = (box.home().path() / "typescript").string();
-  const std::string inner = "stty rows 25 cols 80; timeout -s TERM 1 " + box.Command("");
+  // --foreground keeps the program in the terminal's foreground group whether or not the shell
+  // runs timeout in a process of its own; in a group of timeout's own the program would be
+  // stopped by SIGTTOU as soon as it sets the terminal's modes, and never end.
+  const std::string inner =
+      "stty rows 25 cols 80; timeout --foreground -s TERM 1 " + box.Command("");
   const CommandResult result = RunShell("TERM=xterm-256color script -q -e -c " + Quote(inner) +
                                         " " + Quote(log) + " </dev/null >/dev/null");
   EXPECT_EQ(result.exit_status, 124) << result.err;  // timeout ended it
