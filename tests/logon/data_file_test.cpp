@@ -5,13 +5,14 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <string>
 
 #include "logon_fixture.h"
+#include "support/without_read_override.h"
 
 namespace quillbex::logon::testing {
 namespace {
@@ -69,8 +70,10 @@ void MakeEntry(const TestMachine& machine, const TempDir& outside, const std::st
 class OddEntryTest : public ::testing::TestWithParam<EntryCase> {
  protected:
   void SetUp() override {
-    if (GetParam().entry == Entry::kUnreadable && geteuid() == 0) {
-      GTEST_SKIP() << "root reads every file";
+    if (GetParam().entry != Entry::kUnreadable) return;
+    without_read_override_.emplace();
+    if (!quillbex::testing::UnreadableFilesAreRefused(outside_.path())) {
+      GTEST_SKIP() << "this account reads files without read permission";
     }
   }
 
@@ -84,6 +87,7 @@ class OddEntryTest : public ::testing::TestWithParam<EntryCase> {
   }
 
   TempDir outside_;
+  std::optional<quillbex::testing::WithoutReadOverride> without_read_override_;
 };
 
 TEST_P(OddEntryTest, AnAccessListThatCannotBeReadAdmitsNoOne) {

@@ -12,6 +12,7 @@
 #include <iterator>
 
 #include "protect/protected_line.h"
+#include "support/without_read_override.h"
 
 namespace quillbex::admin::testing {
 
@@ -63,6 +64,7 @@ RunResult AdminToolTest::Run(const std::vector<std::string>& args, std::string_v
       const rlimit limit{*file_size_limit, *file_size_limit};
       if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(127);
     }
+    if (without_read_override && !quillbex::testing::DropReadOverrideForGood()) ::_exit(127);
     ::execve(argv[0], argv.data(), envp.data());
     ::_exit(127);
   }

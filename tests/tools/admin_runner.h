@@ -28,10 +28,12 @@ class AdminToolTest : public ::testing::Test {
   // Runs the tool with these arguments in the work directory, `input` as standard input.
   RunResult Run(const std::vector<std::string>& args, std::string_view input = "");
 
-  // For the runs that follow: "NAME=value" entries added to the tool's environment, and a
-  // file size limit (RLIMIT_FSIZE: a write beyond it kills the tool with SIGXFSZ).
+  // For the runs that follow: "NAME=value" entries added to the tool's environment, a file
+  // size limit (RLIMIT_FSIZE: a write beyond it kills the tool with SIGXFSZ), and whether the
+  // tool runs without root's power to read every file.
   std::vector<std::string> extra_environment;
   std::optional<rlim_t> file_size_limit;
+  bool without_read_override = false;
 
   std::filesystem::path Path(const std::string& name) const { return work_ / name; }
   std::string ReadFile(const std::string& name) const;

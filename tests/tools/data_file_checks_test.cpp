@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "admin_runner.h"
+#include "support/without_read_override.h"
 
 namespace quillbex::admin::testing {
 namespace {
@@ -98,7 +99,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<WarningCase>& case_info) { return case_info.param.name; });
 
 TEST_F(DataFileWarningTest, AFileThisAccountCannotReadIsNamed) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  const quillbex::testing::WithoutReadOverride no_override_here;
+  if (!quillbex::testing::UnreadableFilesAreRefused(Path(""))) {
+    GTEST_SKIP() << "this account reads files without read permission";
+  }
+  without_read_override = true;
   WriteWithMode("ACC.ESS", 0000);
   const RunResult result = Run({"verify", "."});
   EXPECT_THAT(result.err, HasSubstr("./ACC.ESS cannot be read by this account"));
