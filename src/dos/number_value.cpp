@@ -31,8 +31,6 @@ double RadixValue(std::string_view digits, int base) {
   return value;
 }
 
-// Sign, digits, point, digits, exponent (E or D, sign, digits): the longest such start of
-// `text`, handed on in a form the standard reader takes.
 // The power of ten of the first significant digit of `number` (digits, an optional point,
 // an optional "e", sign and digits), for a number with at least one non-zero digit.
 long long DecimalMagnitude(const std::string& number) {
@@ -56,6 +54,8 @@ long long DecimalMagnitude(const std::string& number) {
   return magnitude;
 }
 
+// The value of the longest start of `text` made of a sign, digits, a point, digits and an
+// exponent (E or D, sign, digits), rewritten in the form the standard reader takes.
 double DecimalValue(std::string_view text) {
   size_t at = 0;
   std::string number;

@@ -76,7 +76,7 @@ const char* kDescription =
     "DOS command tail: its switches are /M (monochrome colours), /Q (no title window at start)\n"
     "and /N (the user's screen is neither saved nor restored), e.g. quillbex /q or\n"
     "quillbex -- -q. The DOS environment is the process environment (LOGDIR names the data\n"
-    "directory).\n\n"
+    "directory, LOGCARD the clock card: SC, NC or a card program).\n\n"
     "Exit status: 0 normal end, 1 fatal error report (also when a headless script runs out\n"
     "at its key wait), 2 usage error, 3 key script used up while the program waits or idles\n"
     "(headless runs), 70 internal failure, 128+N ended by signal N.";

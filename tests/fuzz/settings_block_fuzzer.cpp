@@ -4,7 +4,7 @@
 // changes only the block's bytes (extending a short file with zeros) and reads back as
 // written; `settings FILE` shows exactly the values read, or refuses a file too short for the
 // block with status 1; `settings FILE --max-first ... --earliest ...` leaves the file as the
-// block writer would; an earliest date is taken only when it is a real date of 1980-2099, and
+// block writer would; an earliest date is taken only when it is a real date of 1980-2050, and
 // then it reads back from its own writing.
 
 #include <cstdint>
@@ -96,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::snprintf(text, sizeof text, "%02d-%02d-%04d", date->month, date->day, date->year);
     const auto again = admin::ParseEarliestDate(text);
     FUZZ_CHECK(again && again->month == date->month && again->day == date->day &&
-                   again->year == date->year && date->year >= 1980 && date->year <= 2099,
+                   again->year == date->year && date->year >= 1980 && date->year <= 2050,
                "an earliest date does not read back from its own writing");
   }
 

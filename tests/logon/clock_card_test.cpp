@@ -122,6 +122,26 @@ TEST(ClockCardTest, ACardProgramRunsOnceBeforeTheNamesAndTheQuestionsFollow) {
             "JOHN SMITH\r\n      accessed the computer on Tue, Dec 22, 2026 at  2:09 PM\r\n");
 }
 
+// A card program that is there but cannot run (no execute bit, or no program at all) is the
+// command processor's to report: the logon goes on, with both questions, to its record.
+TEST(ClockCardTest, ACardProgramThatCannotRunLeavesTheLogonToGoOn) {
+  for (const bool executable : {false, true}) {
+    TestMachine machine(Options(std::string(kNames) + "12-22-2026<Enter>14:09:00<Enter>"));
+    PrepareDrive(machine);
+    machine.drive_c().WriteFile("CARD.BAT", "echo no interpreter line\n");
+    if (executable) {
+      std::filesystem::permissions(machine.drive_c().path() / "CARD.BAT",
+                                   std::filesystem::perms::owner_exec,
+                                   std::filesystem::perm_options::add);
+    }
+    machine.drive_c().WriteFile("LOGDATA/CLOCKCAL.CRD", "C:\\CARD.BAT\r\n");
+    EXPECT_EQ(RunLogon(machine).status, 0) << executable << machine.Screen();
+    EXPECT_TRUE(Shows(machine, std::string(kDatePrompt) + "12-22-2026")) << executable;
+    EXPECT_EQ(machine.drive_c().ReadFile("LOGDATA/LOGONS.LOG"),
+              "JOHN SMITH\r\n      accessed the computer on Tue, Dec 22, 2026 at  2:09 PM\r\n");
+  }
+}
+
 TEST(ClockCardTest, AClockcalCrdWithoutALineEndsWithTheErrorReport) {
   for (const char* content : {"", "\x1A",
                               "\x1A"

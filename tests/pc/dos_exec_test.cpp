@@ -80,13 +80,26 @@ TEST_F(DosExec, WithoutAnExtensionComThenExeThenBatAreTried) {
 TEST_F(DosExec, ProgramsThatCannotRun) {
   Program("PLAIN.COM", "#!/bin/sh\necho never\n", false);
   Program("TEXT.COM", "just some text\n");
-  // The built-in processor started: it reports the missing command itself and returns.
-  EXPECT_TRUE(dos.Exec("COMMAND.COM", "/C MISSING\r").ok());
-  EXPECT_TRUE(ScreenHas("Bad command or file name\n"));
-  EXPECT_EQ(dos.LastExitStatus(), 1);
-  EXPECT_EQ(dos.Exec("COMMAND.COM", "/C PLAIN\r").error(), DosError::kAccessDenied);
-  EXPECT_EQ(dos.Exec("COMMAND.COM", "/C TEXT\r").error(), DosError::kInvalidFormat);
+  // The built-in processor started: it reports a command it cannot find or run itself, and
+  // returns.
+  const struct {
+    const char* tail;
+    const char* message;
+  } cases[] = {
+      {"/C MISSING\r", "Bad command or file name"},
+      {"/C PLAIN\r", "Access denied"},  // not executable
+      {"/C TEXT.COM\r", "Error in EXE file"},
+  };
+  uint8_t row = 4;
+  for (const auto& c : cases) {
+    tm.machine().video().SetCursorPosition(row, 0);
+    EXPECT_TRUE(dos.Exec("COMMAND.COM", c.tail).ok()) << c.tail;
+    EXPECT_EQ(tm.Row(++row), c.message) << c.tail;
+    EXPECT_EQ(dos.LastExitStatus(), 1) << c.tail;
+  }
+  // A processor that does not start is the caller's failure.
   EXPECT_EQ(dos.Exec("C:\\OTHER.COM", "/C PLAIN\r").error(), DosError::kFileNotFound);
+  EXPECT_EQ(dos.Exec("C:\\PLAIN.COM", "/C MISSING\r").error(), DosError::kAccessDenied);
   EXPECT_FALSE(ScreenHas("never"));
 }
 

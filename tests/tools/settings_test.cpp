@@ -75,6 +75,7 @@ TEST_F(SettingsTest, RefusesValuesOutOfRange) {
                                                {"--earliest", "13-01-1990"},
                                                {"--earliest", "00-10-1990"},
                                                {"--earliest", "01-01-1979"},
+                                               {"--earliest", "01-01-2051"},
                                                {"--earliest", "01-01-2100"},
                                                {"--earliest", "1990-08-14"},
                                                {"--earliest", "08-14-90"},

@@ -207,7 +207,7 @@ int RunAdmin(int argc, const char* const* argv, const Io& io) {
   auto* max_last = settings->add_option("--max-last", args.max_last, "Longest last name")
                        ->check(CLI::Range(0, 255));
   auto* earliest = settings->add_option("--earliest", args.earliest,
-                                        "Earliest date accepted, MM-DD-YYYY (1980-2099)");
+                                        "Earliest date accepted, MM-DD-YYYY (1980-2050)");
   bool show_wanted = false;
   auto* show = settings->add_flag("--show", show_wanted, "Show the settings (the default)");
   show->excludes(max_first)->excludes(max_last)->excludes(earliest);
@@ -281,7 +281,7 @@ int RunAdmin(int argc, const char* const* argv, const Io& io) {
         change.earliest = ParseEarliestDate(args.earliest);
         if (!change.earliest) {
           io.Message("settings: --earliest " + args.earliest +
-                     " is not a real date MM-DD-YYYY with a year of 1980-2099");
+                     " is not a real date MM-DD-YYYY with a year of 1980-2050");
           return kExitUsage;
         }
       }

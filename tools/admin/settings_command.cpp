@@ -42,8 +42,8 @@ std::optional<EarliestDate> ParseEarliestDate(std::string_view text) {
   date.month = Field(text.substr(0, first_dash), 1, 2);
   date.day = Field(text.substr(first_dash + 1, second_dash - first_dash - 1), 1, 2);
   date.year = Field(text.substr(second_dash + 1), 4, 4);
-  if (date.year < 1980 || date.year > 2099 || date.month < 1 || date.month > 12 || date.day < 1 ||
-      date.day > DaysInMonth(date.month, date.year)) {
+  if (date.year < 1980 || date.year > kLatestEarliestYear || date.month < 1 || date.month > 12 ||
+      date.day < 1 || date.day > DaysInMonth(date.month, date.year)) {
     return std::nullopt;
   }
   return date;

@@ -22,8 +22,12 @@ struct SettingsChange {
   std::optional<EarliestDate> earliest;
 };
 
+// The logon program takes no date after 2050, so an earliest date after that year would refuse
+// every logon.
+inline constexpr int kLatestEarliestYear = 2050;
+
 // A real date written MM-DD-YYYY (one or two digits for month and day) with a year of
-// 1980-2099; std::nullopt otherwise.
+// 1980-2050; std::nullopt otherwise.
 std::optional<EarliestDate> ParseEarliestDate(std::string_view text);
 
 // Prints the five settings, one a line: MaxFirstLen, MaxLastLen, MinMonth, MinDay, MinYear

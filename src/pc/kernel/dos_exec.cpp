@@ -115,6 +115,21 @@ DosError SpawnError(int error) {
   }
 }
 
+// What the command processor says about a command it found but could not run.
+std::string_view CannotRunMessage(DosError error) {
+  switch (error) {
+    case DosError::kInsufficientMemory:
+      return "Program too big to fit in memory\r\n";
+    case DosError::kInvalidFormat:
+      return "Error in EXE file\r\n";
+    case DosError::kFileNotFound:
+    case DosError::kPathNotFound:
+      return "Bad command or file name\r\n";
+    default:
+      return "Access denied\r\n";
+  }
+}
+
 }  // namespace
 
 DosStatus DosKernel::Exec(std::string_view program, std::string_view tail) {
@@ -152,16 +167,21 @@ DosStatus DosKernel::Exec(std::string_view program, std::string_view tail) {
     } else {
       for (const char* extension : kExtensions) tries.push_back(name + extension);
     }
+    DosError failure = DosError::kFileNotFound;
     for (const std::string& attempt : tries) {
       auto candidate = k.Locate(attempt, LastComponent::kExact, false);
       if (!candidate.ok() || !candidate.value().entry) continue;
       const HostEntry& entry = *candidate.value().entry;
       if (!S_ISREG(entry.info.st_mode)) continue;
-      return k.RunHostProgram(entry.path, arguments);
+      const DosStatus run = k.RunHostProgram(entry.path, arguments);
+      if (run.ok()) return run;
+      failure = run.error();
+      break;
     }
-    // The processor itself started: like any command processor it reports a command it
-    // cannot find on the screen and returns normally.
-    for (const char c : std::string_view("Bad command or file name\r\n")) {
+    // The processor itself started, so the command's failure is not the caller's: like any
+    // command processor it reports a command it cannot find or run on the screen and returns
+    // normally.
+    for (const char c : CannotRunMessage(failure)) {
       k.machine.video().TeletypeOutput(static_cast<uint8_t>(c));
     }
     k.last_exit_status = 1;
