@@ -3,14 +3,16 @@
 // The display adapter's class, through the video BIOS and, in video modes 7 and 8, by probing
 // the monochrome card's ports.
 //
-// | class | adapter |
-// |---|---|
-// | 0 | mode 7 or 8, no Hercules-type card: a plain monochrome adapter |
-// | 128 + (3BAh AND 70h) | mode 7 or 8, a Hercules-type card: 128 Graphics Card, 144 Plus, 208
-// InColor | | 3 | display combination function, active display code below 0Ah: VGA-class BIOS | | 2
-// | display combination function, active display code 0Ah or more: MCGA (or FFh, unknown) | | 1 |
-// no display combination; an EGA driving a colour or enhanced colour display | | -1 | no display
-// combination and no EGA (CGA and older), or an EGA with a monochrome display |
+// Classes:
+//   0     mode 7 or 8, no Hercules-type card: a plain monochrome adapter
+//   128+  mode 7 or 8, a Hercules-type card: 128 + (3BAh AND 70h), so 128 Graphics Card,
+//         144 Graphics Card Plus, 208 InColor
+//   3     display combination function, active display code below 0Ah: a VGA-class BIOS
+//   2     display combination function, active display code 0Ah or more: MCGA (or FFh,
+//         a display the BIOS cannot name)
+//   1     no display combination; an EGA driving a colour or enhanced colour display
+//   -1    no display combination and no EGA (CGA and older), or an EGA with a monochrome
+//         display
 
 #include <cstdint>
 

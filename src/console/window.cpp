@@ -110,7 +110,9 @@ void WindowMaker::Draw(int16_t style, int16_t foreground, int16_t background, in
   }
   VideoPrint(machine_, bottom_line_, static_cast<int16_t>(current_bottom_ + 1), column,
              window_attribute_);
-  machine_.Refresh();
+  // Sent now, not with the next wait: on a monochrome card the writes do not wait for the
+  // retrace, and the terminal would get only the last drawing.
+  machine_.Present();
 }
 
 }  // namespace quillbex::console

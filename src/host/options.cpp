@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "host/system_log.h"
+#include "pc/bios/adapter_profile.h"
 #include "protect/ascii_case.h"
 
 namespace quillbex::host {
@@ -81,6 +82,20 @@ const char* kDescription =
     "at its key wait), 2 usage error, 3 key script used up while the program waits or idles\n"
     "(headless runs), 70 internal failure, 128+N ended by signal N.";
 
+// A machine is found in a text mode that its adapter has; the BIOS would give another mode
+// for one it has not, and the run would not be the one asked for.
+void CheckStartMode(const pc::MachineConfig& machine, const std::string& adapter, uint8_t mode) {
+  const pc::AdapterProfile profile = pc::AdapterProfile::For(machine);
+  if (profile.AcceptedMode(mode) == mode) return;
+  std::string modes;
+  for (const uint8_t text_mode : {uint8_t{2}, uint8_t{3}, uint8_t{7}}) {
+    if (profile.AcceptedMode(text_mode) != text_mode) continue;
+    if (!modes.empty()) modes += ", ";
+    modes += std::to_string(text_mode);
+  }
+  throw UsageError("--mode " + std::to_string(mode) + ": the " + adapter +
+                   " adapter starts only in its text modes (" + modes + ")");
+}
 }  // namespace
 
 pc::DosDateTime ParseClock(const std::string& text) {
@@ -159,7 +174,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
           {"vga", "mcga", "ega", "cga", "mda", "hercules", "hercules-plus", "incolor"},
           CLI::ignore_case));
   app.add_option("--ega-switches", ega_switches, "EGA switch setting (0-15)")->type_name("N");
-  app.add_option("--mode", mode, "video mode at start")->type_name("N");
+  app.add_option("--mode", mode, "video mode at start (a text mode of the adapter: 2, 3, 7)")
+      ->type_name("N");
   app.add_option("--rows", rows, "BIOS rows byte + 1 at start (1-256)")->type_name("N");
   app.add_option("--clock", clock, "DOS date and time at start")
       ->type_name("\"YYYY-MM-DD HH:MM:SS\"");
@@ -230,7 +246,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
           static_cast<uint8_t>(ParseNumber("--ega-switches", ega_switches, 0, 15));
     }
     if (!mode.empty()) {
-      options.machine.initial_mode = static_cast<uint8_t>(ParseNumber("--mode", mode, 0, 255));
+      const auto start_mode = static_cast<uint8_t>(ParseNumber("--mode", mode, 0, 255));
+      CheckStartMode(options.machine, adapter, start_mode);
+      options.machine.initial_mode = start_mode;
     }
     if (!rows.empty()) {
       options.machine.bios_rows_byte =

@@ -209,7 +209,8 @@ class Machine {
   // was last shown.
   void Refresh();
   // Refresh, and the terminal brought up to date at once, although the program does not wait:
-  // for output that comes while the machine itself is held up (a host program running).
+  // for output that comes while the machine itself is held up (a host program running), and
+  // for each drawing of an animation.
   void Present();
 
   // The display as it stands: active video segment, rows and cursor.

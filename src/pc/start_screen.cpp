@@ -30,8 +30,10 @@ void WriteStartScreen(Machine& machine, std::string_view command_line) {
     memory.Write(segment, offset, static_cast<uint8_t>(command_line[static_cast<size_t>(i)]));
     memory.Write(segment, static_cast<uint16_t>(offset + 1), kGreyOnBlack);
   }
-  const int used_rows = std::max(1, (cells + kTextColumns - 1) / kTextColumns);
-  const int cursor_row = std::min(used_rows, rows - 1);
+  // The BIOS moves the cursor on to the next row as soon as a row is full, and the Enter that
+  // ended the command moves it down once more: a command of exactly 80 characters leaves a
+  // blank row under it.
+  const int cursor_row = std::min(cells / kTextColumns + 1, rows - 1);
   memory.WriteWord(bda::kSegment, bda::kCursorPositions, static_cast<uint16_t>(cursor_row << 8));
 }
 

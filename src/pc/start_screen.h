@@ -20,8 +20,9 @@ inline constexpr std::string_view kProgramCommand = "QUILLBEX";
 std::string StartCommandLine(char drive, std::string_view directory, std::string_view tail);
 
 // Writes `command_line` from the top left of the active text page in light grey on black,
-// continuing on the next row at the right edge, and puts the cursor at the start of the row
-// below it (on the last row when the screen has no more).
+// continuing on the next row at the right edge, and puts the cursor where the Enter that ended
+// the command left it: at the start of the row below (two below a line that fills its last
+// row), or on the last row when the screen has no more.
 void WriteStartScreen(Machine& machine, std::string_view command_line);
 
 }  // namespace quillbex::pc

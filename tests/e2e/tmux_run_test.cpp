@@ -130,23 +130,34 @@ TEST(RealTerminal, TheTitleWindowShowsInColourAndInMonochrome) {
   }
 }
 
-TEST(RealTerminal, TheGrowingWindowSendsOnlyWhatChanged) {
+TEST(RealTerminal, TheGrowingWindowSendsEachDrawingAndOnlyWhatChanged) {
   if (RunShell("command -v script").exit_status != 0) GTEST_SKIP() << "script is not installed";
   // Everything the terminal gets in the program's first second (its start, the DOS prompt,
-  // the grey screen, the six drawings and the two lines) on an 80x25 pseudo-terminal.
-  Sandbox box;
-  const std::string log = (box.home().path() / "typescript").string();
-  // --foreground keeps the program in the terminal's foreground group whether or not the shell
-  // runs timeout in a process of its own; in a group of timeout's own the program would be
-  // stopped by SIGTTOU as soon as it sets the terminal's modes, and never end.
-  const std::string inner =
-      "stty rows 25 cols 80; timeout --foreground -s TERM 1 " + box.Command("");
-  const CommandResult result = RunShell("TERM=xterm-256color script -q -e -c " + Quote(inner) +
-                                        " " + Quote(log) + " </dev/null >/dev/null");
-  EXPECT_EQ(result.exit_status, 124) << result.err;  // timeout ended it
-  const std::string sent = box.home().ReadFile("typescript");
-  EXPECT_NE(sent.find("Copyright Quillbex Team."), std::string::npos);
-  EXPECT_LE(sent.size(), 8192u);
+  // the grey screen, the six drawings and the two lines) on an 80x25 pseudo-terminal. Each
+  // drawing frames a wider window, so its top-left corner is sent at a new place every time;
+  // a monochrome card, whose writes never wait for the retrace, must send all six too.
+  for (const char* adapter : {"vga", "mda"}) {
+    SCOPED_TRACE(adapter);
+    Sandbox box;
+    const std::string log = (box.home().path() / "typescript").string();
+    // --foreground keeps the program in the terminal's foreground group whether or not the
+    // shell runs timeout in a process of its own; in a group of timeout's own the program
+    // would be stopped by SIGTTOU as soon as it sets the terminal's modes, and never end.
+    const std::string inner = "stty rows 25 cols 80; timeout --foreground -s TERM 1 " +
+                              box.Command(std::string("--adapter ") + adapter);
+    const CommandResult result = RunShell("TERM=xterm-256color script -q -e -c " + Quote(inner) +
+                                          " " + Quote(log) + " </dev/null >/dev/null");
+    EXPECT_EQ(result.exit_status, 124) << result.err;  // timeout ended it
+    const std::string sent = box.home().ReadFile("typescript");
+    EXPECT_NE(sent.find("Copyright Quillbex Team."), std::string::npos);
+    EXPECT_LE(sent.size(), 8192u);
+    size_t corners = 0;
+    for (size_t at = sent.find("\u2553"); at != std::string::npos;
+         at = sent.find("\u2553", at + 1)) {
+      ++corners;
+    }
+    EXPECT_EQ(corners, 6u);
+  }
 }
 
 TEST(RealTerminal, PastedTextArrivesWholeAtAPrompt) {

@@ -37,6 +37,28 @@ TEST(Colours, AttributesOnColourTerminals) {
   }
 }
 
+TEST(Colours, WithoutColoursWhatIsDarkOnLightIsReversed) {
+  const struct {
+    uint8_t attribute;
+    bool reverse;
+  } cases[] = {
+      {0x07, false},  // light grey on black
+      {0x70, true},   // black on light grey: the title screen's background
+      {0x74, true},   // red on light grey: its credit line
+      {0x6B, false},  // light cyan on brown: its window
+      {0xEB, false},  // the blinking title in it
+      {0x78, true},   // dark grey on light grey
+      {0x60, true},   // black on brown
+      {0x1E, false},  // yellow on blue
+  };
+  for (const auto& c : cases) {
+    const CellLook look = LookOf(c.attribute, true, DisplayKind::kColour, 0);
+    EXPECT_EQ(look.reverse, c.reverse) << "attribute " << int{c.attribute};
+    EXPECT_EQ(look.foreground, -1);
+    EXPECT_EQ(look.bold, (c.attribute & 0x08) != 0);
+  }
+}
+
 TEST(Colours, MonochromeDisplayShowsUnderlineReverseAndInvisible) {
   constexpr auto mono = DisplayKind::kMonochrome;
   EXPECT_TRUE(LookOf(0x01, true, mono, 256).underline);

@@ -89,6 +89,10 @@ TEST(Options, BadUsageIsExitStatusTwoWithAMessage) {
       {{"--rows", "0"}, "--rows"},
       {{"--rows", "257"}, "--rows"},
       {{"--mode", "seven"}, "--mode"},
+      // A start in a mode the adapter has not would be silently another mode's run.
+      {{"--mode", "8"}, "--mode 8: the vga adapter starts only in its text modes (2, 3, 7)"},
+      {{"--adapter", "cga", "--mode", "7"}, "(2, 3)"},
+      {{"--adapter", "mda", "--mode", "3"}, "(7)"},
       {{"--ega-switches", "16"}, "--ega-switches"},
       {{"--clock", "2026-02-30 10:00:00"}, "--clock"},
       {{"--clock", "1979-12-31 10:00:00"}, "--clock"},

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "logon_fixture.h"
@@ -28,6 +29,53 @@ TEST(ProgramTest, ColoursComeFromTheSwitches) {
     PrepareDrive(machine);
     EXPECT_EQ(RunLogon(machine).status, 0) << c.tail;
     EXPECT_EQ(FirstCellAttribute(machine), c.attribute) << '"' << c.tail << '"';
+  }
+}
+
+TEST(ProgramTest, TheAdapterDecidesTheColoursAndWhetherTheScreenCopyWaits) {
+  struct Case {
+    const char* name;
+    pc::AdapterKind adapter;
+    std::optional<uint8_t> mode;
+    uint8_t ega_switches;
+    int attribute;      // of the name prompts: the normal colours
+    bool waiting_copy;  // the saved screen is copied during the retrace (class -1)
+  };
+  const Case cases[] = {
+      {"vga", pc::AdapterKind::kVga, std::nullopt, 0x09, 0x6B, false},
+      {"vga in mode 7", pc::AdapterKind::kVga, 7, 0x09, 0x07, false},
+      {"mcga", pc::AdapterKind::kMcga, std::nullopt, 0x09, 0x6B, false},
+      {"ega, enhanced display", pc::AdapterKind::kEga, std::nullopt, 0x09, 0x6B, false},
+      {"ega, monochrome display", pc::AdapterKind::kEga, std::nullopt, 0x04, 0x6B, true},
+      {"cga", pc::AdapterKind::kCga, std::nullopt, 0x09, 0x6B, true},
+      {"mda", pc::AdapterKind::kMda, std::nullopt, 0x09, 0x07, false},
+      {"hercules", pc::AdapterKind::kHercules, std::nullopt, 0x09, 0x6B, false},
+      {"incolor", pc::AdapterKind::kHerculesInColor, std::nullopt, 0x09, 0x6B, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The CRT status reads of a run that saves and restores the screen, less those of the same
+    // run with /N: what the two copies of the 2,000 cells read.
+    uint64_t reads[2] = {};
+    for (const bool saved : {true, false}) {
+      TestMachineOptions options = Options("john<Enter>smith<Enter>");
+      options.machine.adapter = c.adapter;
+      options.machine.initial_mode = c.mode;
+      options.machine.ega_switches = c.ega_switches;
+      options.machine.bios_rows_byte = 24;  // a 25-row screen, saved also where no BIOS counts
+      options.command_tail = saved ? "" : "/n";
+      TestMachine machine(options);
+      PrepareDrive(machine);
+      EXPECT_EQ(RunLogon(machine).status, 0);
+      EXPECT_EQ(FirstCellAttribute(machine), c.attribute);
+      reads[saved ? 0 : 1] = machine.machine().crt_status_reads();
+    }
+    if (c.waiting_copy) {
+      // At least two reads for each cell's new retrace, in the save and in the restore.
+      EXPECT_GE(reads[0] - reads[1], 2u * 2u * 2000u);
+    } else {
+      EXPECT_EQ(reads[0], reads[1]);
+    }
   }
 }
 
