@@ -2,6 +2,7 @@
 
 #include "dos/system_values.h"
 #include "logon/code_locations.h"
+#include "logon/data_file.h"
 
 namespace quillbex::logon {
 namespace {
@@ -45,7 +46,10 @@ void ResolveDataDir(ProgramContext& context) {
 
   data_dir = dos::EnvValue(context.machine, "LOGDIR");
   if (data_dir.Empty()) {
-    if (!context.FileExists("\\LOGDIR.DAT")) {
+    // Only a root without the entry has no \LOGDIR.DAT. One that stands there but cannot be
+    // read ends the run: taken as missing, it would send the data files to \LOGDATA, where no
+    // access list may stand, and so open the door to every name.
+    if (!FindDataFile(context, "\\LOGDIR.DAT")) {
       ShowNotice(context, "LOGDIR.DAT doesn't exist. Assuming directory \\LOGDATA");
       UseDefaultDir(context);
       return;
