@@ -1,7 +1,10 @@
 #include "logon/data_directory.h"
 
+#include "dos/error_numbers.h"
 #include "dos/system_values.h"
+#include "dos/yes_no.h"
 #include "logon/code_locations.h"
+#include "logon/data_file.h"
 
 namespace quillbex::logon {
 namespace {
@@ -17,12 +20,25 @@ void ShowNotice(ProgramContext& context, const Text& notice) {
 }
 
 // The default directory, made when it is missing; the current directory when it cannot be.
+// A \LOGDATA whose lookup fails (a symbolic link off the drive or to nothing) is not one that
+// cannot be made: it names a directory that holds the data files, and the root, where no
+// access list may stand, must not take its place. The run ends with the making's error.
 void UseDefaultDir(ProgramContext& context) {
   Text& data_dir = context.state.DataDir;
-  if (context.IsDirectory(kDefaultDir) ||
-      context.file_services.MakeDirectory(dos::PathArgument(kDefaultDir)) == 0) {
+  const dos::PathArgument default_dir(kDefaultDir);
+  if (context.IsDirectory(kDefaultDir)) {
     data_dir = Text(kDefaultDir) + "\\";
     return;
+  }
+  const int16_t made = context.file_services.MakeDirectory(default_dir);
+  if (made == 0) {
+    data_dir = Text(kDefaultDir) + "\\";
+    return;
+  }
+  int16_t attributes = 0;
+  const int16_t found = context.file_services.GetAttributes(default_dir, attributes);
+  if (!dos::IsYes(found) && found != static_cast<int16_t>(pc::DosError::kFileNotFound)) {
+    dos::RaiseFor(static_cast<pc::DosError>(made));
   }
   context.console.PrintText("Couldn't make subdirectory \\LOGDATA", true);
   context.console.PrintText("Assuming root directory.", true);
@@ -45,7 +61,10 @@ void ResolveDataDir(ProgramContext& context) {
 
   data_dir = dos::EnvValue(context.machine, "LOGDIR");
   if (data_dir.Empty()) {
-    if (!context.FileExists("\\LOGDIR.DAT")) {
+    // Only a root without the entry has no \LOGDIR.DAT. One that stands there but cannot be
+    // read ends the run: taken as missing, it would send the data files to \LOGDATA, where no
+    // access list may stand, and so open the door to every name.
+    if (!FindDataFile(context, "\\LOGDIR.DAT")) {
       ShowNotice(context, "LOGDIR.DAT doesn't exist. Assuming directory \\LOGDATA");
       UseDefaultDir(context);
       return;

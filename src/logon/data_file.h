@@ -1,8 +1,9 @@
 #pragma once
 
-// Looking for a protected data file (ACC.ESS, PASS.WRD) of the data directory. Only a directory
-// that holds no entry of the name has no such file: whatever stands under the name but cannot
-// be read as the file ends the run, so that it can never open the door.
+// Looking for a data file that decides who passes (ACC.ESS, PASS.WRD, and \LOGDIR.DAT, which
+// names their directory). Only a directory that holds no entry of the name has no such file:
+// whatever stands under the name but cannot be read as the file ends the run, so that it can
+// never open the door.
 
 #include <cstdint>
 

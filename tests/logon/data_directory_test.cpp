@@ -294,6 +294,25 @@ TEST(DataDirectoryTest, LogdataThatCannotBeMadeLeavesTheCurrentDirectory) {
   EXPECT_TRUE(shown) << machine.transcript();
 }
 
+// A \LOGDATA that is a link off the drive (to a directory with its own list) or to nothing is
+// not one the program may leave for the root, where no list stands: the run ends instead.
+TEST(DataDirectoryTest, ALogdataLinkThatLeadsOffTheDriveOrNowhereEndsWithTheErrorReport) {
+  for (const bool to_nothing : {false, true}) {
+    SCOPED_TRACE(to_nothing ? "to nothing" : "off the drive");
+    TestMachine machine(Options(kNames));
+    quillbex::testing::TempDir outside;
+    machine.drive_c().WriteFile("QUILLBEX.EXE", ProgramFile(15, 15));
+    outside.WriteFile("ACC.ESS", ProtectedFile({"Mary Jones"}));
+    std::filesystem::create_symlink(to_nothing ? outside.path() / "GONE" : outside.path(),
+                                    machine.drive_c().path() / "LOGDATA");
+    EXPECT_EQ(RunLogon(machine).status, 1);
+    EXPECT_NE(machine.Screen().find("Error 76 occurred"), std::string::npos) << machine.Screen();
+    EXPECT_EQ(machine.transcript().find("Assuming root directory."), std::string::npos);
+    EXPECT_FALSE(machine.drive_c().Exists("LOGONS.LOG"));
+    EXPECT_FALSE(outside.Exists("LOGONS.LOG"));
+  }
+}
+
 TEST(DataDirectoryTest, ANoticeTooLongToCentreStartsAtColumnOne) {
   const std::string path = "C:\\DIRONE01\\DIRTWO02\\DIRTHR03\\DIRFOU04\\DIRFIV05\\DIRSIX06";
   ASSERT_EQ(path.size(), 56u);

@@ -108,6 +108,17 @@ TEST_P(OddEntryTest, APassNameFileThatCannotBeReadGivesNoPassNamesAndNoLogon) {
   EXPECT_EQ(machine.Screen().find("Passwords entered"), std::string::npos);
 }
 
+// \LOGDIR.DAT names the directory whose list stands guard; \LOGDATA holds none. Taken as
+// missing, an odd \LOGDIR.DAT would send the run to \LOGDATA and admit anyone.
+TEST_P(OddEntryTest, ALogdirDatThatCannotBeReadEndsTheRunInsteadOfTakingLogdata) {
+  TestMachine machine(Options("<wait 3><Enter><wait 3>John<Enter>Smith<Enter>"));
+  PrepareDrive(machine);
+  machine.drive_c().WriteFile("LISTS/ACC.ESS", ProtectedFile({"Mary Jones"}));
+  MakeEntry(machine, outside_, "LOGDIR.DAT", GetParam().entry, "\\LISTS\r\n");
+  ExpectErrorReportWithoutARecord(machine, RunLogon(machine));
+  EXPECT_EQ(machine.transcript().find("LOGDIR.DAT doesn't exist"), std::string::npos);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Entries, OddEntryTest,
     ::testing::Values(EntryCase{"LinkOutOfTheDrive", Entry::kLinkOutOfTheDrive, 76},
