@@ -139,6 +139,8 @@ TEST_F(LogTest, FiltersByCountDateAndName) {
         {"log", ".", "-n", "-1"}}) {
     EXPECT_EQ(Run(bad).status, 2) << bad[2];
   }
+  // A count out of range is refused in words a person reads at a glance.
+  EXPECT_THAT(Run({"log", ".", "-n", "-1"}).err, HasSubstr("not in range 0 to 2147483647"));
 }
 
 TEST_F(LogTest, CutRecordsAreShownAsSuch) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -164,7 +165,7 @@ int RunAdmin(int argc, const char* const* argv, const Io& io) {
   log->add_flag("--plain", args.plain, "Read the plain log LOGONS.LOG");
   auto* limit = log->add_option("-n,--limit", args.limit, "Only the N newest logons shown")
                     ->type_name("N")
-                    ->check(CLI::NonNegativeNumber);
+                    ->check(CLI::Range(0, std::numeric_limits<int>::max()));
   log->add_option("--since", args.since, "Only logons on this day or later")
       ->type_name("YYYY-MM-DD");
   log->add_option("--until", args.until, "Only logons on this day or earlier")
