@@ -323,6 +323,14 @@ TEST_F(LogTest, LastlogGivesEachListedNameItsLatestLogon) {
             "MARY JONES  Mon 2026-12-21 09:05\n");
   EXPECT_THAT(result.err, HasSubstr("no access list"));
   EXPECT_EQ(Run({"lastlog", "nowhere"}).status, 2);
+
+  // Each name "never" where the log read is missing, and the missing log named.
+  ASSERT_EQ(Run({"access", "add", "ACC.ESS", "John Smith"}).status, 0);
+  std::filesystem::remove(Path("LOG.ON"));
+  result = Run({"lastlog", "."});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "Name        Latest logon\nJohn Smith  never\n");
+  EXPECT_THAT(result.err, HasSubstr("no logon recorded yet: there is no ./LOG.ON"));
 }
 
 TEST_F(LogTest, AccessBatchFromStandardInputAndCsvList) {

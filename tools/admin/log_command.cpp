@@ -167,6 +167,8 @@ int RunLastlog(const Io& io, const fs::path& directory, bool plain, OutputFormat
     throw AdminError(kExitUsage, directory.string() + ": no such directory");
   }
   const LoadedLog log = LoadLog(directory, plain);
+  // Said, so that "never" is not taken for the log's word when the log is missing.
+  if (!log.present) ReportNoLog(io, log);
 
   // The latest stamp of each name, by its upper-case form as the logs hold it.
   std::map<std::string, LogStamp> latest;
