@@ -83,6 +83,16 @@ commands=$("$root/usr/bin/quillbex-admin" --help | sed -n '/^Subcommands:/,/^$/p
 for command in $commands; do
   grep -q "quillbex-admin $command" <<<"$rendered" || fail "quillbex-admin(8) lacks $command"
 done
+# Every option of every command is in the page, and every option the page names is one.
+helps=$(for command in "" $commands "access add" "access remove" "access list"; do
+  "$root/usr/bin/quillbex-admin" $command --help
+done)
+for option in $(grep -o -- '--[a-z][a-z-]*' <<<"$helps" | sort -u); do
+  grep -q -- "$option" <<<"$rendered" || fail "quillbex-admin(8) lacks $option"
+done
+for option in $(grep -o -- '--[a-z][a-z-]*' <<<"$rendered" | sort -u); do
+  grep -q -- "$option" <<<"$helps" || fail "quillbex-admin(8) names $option, which no command takes"
+done
 
 # The sudo rule of the profile gate as sudo reads it.
 if command -v visudo >/dev/null; then

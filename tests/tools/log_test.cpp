@@ -139,6 +139,8 @@ TEST_F(LogTest, FiltersByCountDateAndName) {
         {"log", ".", "-n", "-1"}}) {
     EXPECT_EQ(Run(bad).status, 2) << bad[2];
   }
+  // A count out of range is refused in words a person reads at a glance.
+  EXPECT_THAT(Run({"log", ".", "-n", "-1"}).err, HasSubstr("not in range 0 to 2147483647"));
 }
 
 TEST_F(LogTest, CutRecordsAreShownAsSuch) {
@@ -185,6 +187,46 @@ TEST_F(LogTest, CutRecordsAreShownAsSuch) {
             ",Mon,2026-12-21,12:30,no name line\n"
             ",,,,\"no name line, corrupt line\"\n"
             "JOHN SMITH,Sun,2026-12-20,00:15,\n");
+}
+
+// A logon stopped while it wrote LOG.ON's last line leaves that protected line cut short, and
+// a cut protected line restores to the end of its text: the end of the accessed line, never a
+// name of its own, whether the line kept no line end or the next logon ended it.
+TEST_F(LogTest, HiddenAccessedLineCutShortStaysWithItsNameLine) {
+  const std::vector<std::string> lines = Lines(kLogons);
+  const std::string whole = ProtectedFile({lines.begin(), lines.end() - 1});
+  const std::string cut = protect::ProtectLine(lines[7]).substr(0, 40);
+  ASSERT_FALSE(protect::RestoreLine(cut).value_or(" ").starts_with(" "));
+  for (const bool ended : {false, true}) {
+    WriteFile("LOG.ON", whole + cut + (ended ? "\r\n" : ""));
+    const RunResult result = Run({"log", ".", "--format", "csv"});
+    EXPECT_EQ(result.status, 1) << ended;
+    EXPECT_EQ(result.out, std::string("name,weekday,date,time,cut\n") +
+                              (ended ? "ANN LEE,,,,unreadable accessed line\n"
+                                     : "ANN LEE,,,,\"unreadable accessed line, no line end\"\n") +
+                              "JOHN SMITH,Mon,2026-12-21,12:30,\n"
+                              "MARY JONES,Mon,2026-12-21,09:05,\n"
+                              "JOHN SMITH,Sun,2026-12-20,00:15,\n")
+        << ended;
+    EXPECT_THAT(result.err, HasSubstr("holds 1 record that is not whole")) << ended;
+  }
+}
+
+// A log named as a file is read in its own form, whatever --plain says.
+TEST_F(LogTest, ALogNamedAsAFileIsReadInItsOwnForm) {
+  WriteLogs(Lines({kLogons[0]}));
+  const std::string expected = "JOHN SMITH  Sun 2026-12-20 00:15\n";
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"log", "LOGONS.LOG"},
+                                               {"log", "logons.log", "--plain"},
+                                               {"log", "LOG.ON"}}) {
+    const RunResult result = Run(args);
+    EXPECT_EQ(result.status, 0) << args[1] << result.err;
+    EXPECT_EQ(result.out, expected) << args[1];
+  }
+  const RunResult contradiction = Run({"log", "--plain", "log.on"});
+  EXPECT_EQ(contradiction.status, 2);
+  EXPECT_EQ(contradiction.out, "");
+  EXPECT_THAT(contradiction.err, HasSubstr("is the hidden log"));
 }
 
 TEST_F(LogTest, NameLinesWhoseProtectedFormHoldsALoneCarriageReturn) {
@@ -281,6 +323,14 @@ TEST_F(LogTest, LastlogGivesEachListedNameItsLatestLogon) {
             "MARY JONES  Mon 2026-12-21 09:05\n");
   EXPECT_THAT(result.err, HasSubstr("no access list"));
   EXPECT_EQ(Run({"lastlog", "nowhere"}).status, 2);
+
+  // Each name "never" where the log read is missing, and the missing log named.
+  ASSERT_EQ(Run({"access", "add", "ACC.ESS", "John Smith"}).status, 0);
+  std::filesystem::remove(Path("LOG.ON"));
+  result = Run({"lastlog", "."});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "Name        Latest logon\nJohn Smith  never\n");
+  EXPECT_THAT(result.err, HasSubstr("no logon recorded yet: there is no ./LOG.ON"));
 }
 
 TEST_F(LogTest, AccessBatchFromStandardInputAndCsvList) {

@@ -177,6 +177,25 @@ TEST_P(VerifyCutTest, NamesTheCutRecordAndComparesTheRecordsAfterIt) {
   EXPECT_THAT(result.out, StartsWith(GetParam().report)) << result.out;
 }
 
+// Stopped while it wrote LOG.ON's accessed line, the last write of a logon: the cut protected
+// line restores to the end of its text, which is still that record's, and no record of its own.
+TEST_F(VerifyTest, AccessedLineCutAtTheEndOfTheHiddenLog) {
+  const std::string cut = protect::ProtectLine(kJohnAccessed).substr(0, 40);
+  WriteFile("LOGONS.LOG", kMary + PlainLog({kJohn, kJohnAccessed}));
+  WriteFile("LOG.ON", kMaryHidden + kJohnHidden + cut);
+  const RunResult result = Run({"verify", "."});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out,
+            "1 record agrees\nrecord 2 is cut in LOG.ON\n"
+            "  LOGONS.LOG name line: \"JOHN SMITH\"\n"
+            "  LOGONS.LOG accessed line: \"" +
+                kJohnAccessed +
+                "\"\n"
+                "  LOG.ON name line: \"JOHN SMITH\"\n"
+                "  LOG.ON accessed line: \"" +
+                protect::RestoreLine(cut).value_or("(corrupt)") + "\"\n");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cuts, VerifyCutTest,
     ::testing::Values(
@@ -203,6 +222,11 @@ INSTANTIATE_TEST_SUITE_P(
                 PlainLog({kJohn, kJohnAccessed.substr(0, 20)}) + kMary,
                 ProtectedFile({kJohn, kJohnAccessed}) + kMaryHidden,
                 "1 record agrees\nrecord 1 is cut in LOGONS.LOG\n"},
+        // Stopped while both logs' accessed lines were written, cut at different bytes.
+        CutCase{"AccessedLineCutAtTheEndOfBothLogs",
+                kMary + PlainLog({kJohn}) + kJohnAccessed.substr(0, 30),
+                kMaryHidden + kJohnHidden + protect::ProtectLine(kJohnAccessed).substr(0, 40),
+                "1 record agrees\nrecord 2 is cut in both logs\n"},
         // A whole record taken out of the plain log: the records on either side still agree.
         CutCase{"RecordRemovedFromThePlainLog", PlainLog({kJohn, kJohnAccessed}) + kMary,
                 ProtectedFile({kJohn, kJohnAccessed}) + kMaryHidden +

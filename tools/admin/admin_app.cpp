@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -150,20 +151,21 @@ int RunAdmin(int argc, const char* const* argv, const Io& io) {
       app, "log", "Show the logons of a log, newest first",
       "Shows one line per recorded logon, newest first: the name, the weekday, the date "
       "(YYYY-MM-DD) and the time (HH:MM, 24-hour) of its record in the hidden log LOG.ON, or "
-      "with --plain in the plain log LOGONS.LOG. SOURCE is the log or the data directory "
-      "holding it. NAMES (\"First Last\", compared without regard to case) keep only their "
+      "with --plain in the plain log LOGONS.LOG. SOURCE is the data directory or a log file "
+      "(one named LOGONS.LOG is read as the plain log). NAMES (\"First Last\", compared without "
+      "regard to case) keep only their "
       "logons. A record that is not whole (a line missing, a last line without its line end, "
       "a corrupt or unreadable line) is shown marked as cut, and the exit status is then 1; "
       "a record whose date cannot be read is left out by --since and --until.",
       "  quillbex-admin log /var/lib/quillbex/drive_c/LOGDATA\n"
       "  quillbex-admin log -n 20 --since 2026-12-01 DIR \"John Smith\"\n"
       "  quillbex-admin log --plain --format csv DIR > logons.csv");
-  log->add_option("SOURCE", args.file, "The hidden log (LOG.ON) or its data directory")->required();
+  log->add_option("SOURCE", args.file, "The data directory, or a log file")->required();
   log->add_option("NAMES", args.names, "Only the logons of these names");
   log->add_flag("--plain", args.plain, "Read the plain log LOGONS.LOG");
   auto* limit = log->add_option("-n,--limit", args.limit, "Only the N newest logons shown")
                     ->type_name("N")
-                    ->check(CLI::NonNegativeNumber);
+                    ->check(CLI::Range(0, std::numeric_limits<int>::max()));
   log->add_option("--since", args.since, "Only logons on this day or later")
       ->type_name("YYYY-MM-DD");
   log->add_option("--until", args.until, "Only logons on this day or earlier")

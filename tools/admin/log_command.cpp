@@ -68,6 +68,15 @@ LoadedLog LoadLog(const fs::path& source, bool plain) {
     if (!found) return log;
   } else {
     log.path = ResolveDosFile(source);
+    // A log named as a file is read in its own form: the plain log's lines are no protected
+    // lines, and the hidden log's no text.
+    const std::string file_name = protect::AsciiUpper(log.path.filename().string());
+    if (file_name == kPlainLogName) plain = true;
+    if (file_name == kHiddenLogName && plain) {
+      throw AdminError(kExitUsage, log.path.string() +
+                                       " is the hidden log: --plain reads the plain log " +
+                                       std::string(kPlainLogName));
+    }
   }
   const std::string data = ReadExistingFile(log.path);
   log.present = true;
@@ -158,6 +167,8 @@ int RunLastlog(const Io& io, const fs::path& directory, bool plain, OutputFormat
     throw AdminError(kExitUsage, directory.string() + ": no such directory");
   }
   const LoadedLog log = LoadLog(directory, plain);
+  // Said, so that "never" is not taken for the log's word when the log is missing.
+  if (!log.present) ReportNoLog(io, log);
 
   // The latest stamp of each name, by its upper-case form as the logs hold it.
   std::map<std::string, LogStamp> latest;

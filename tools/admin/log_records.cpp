@@ -42,11 +42,21 @@ bool BeginsRecord(const RecordLine& line) {
   return line.text && !line.text->empty() && line.text->front() != ' ';
 }
 
+// Whether a line after a name line is that record's accessed line: one that cannot begin a
+// record, or one that holds a digit, as no name does while a protected accessed line cut short
+// restores to the end of its text, with the date and the time; or the last line without its
+// line end, since each logon writes its name line whole before its accessed line.
+bool CompletesRecord(const RecordLine& line) {
+  return !BeginsRecord(line) || !line.ended ||
+         std::any_of(line.text->begin(), line.text->end(),
+                     [](char c) { return c >= '0' && c <= '9'; });
+}
+
 std::vector<LogRecord> GroupRecords(std::vector<RecordLine> lines) {
   std::vector<LogRecord> records;
   std::optional<LogRecord> open;
   for (RecordLine& line : lines) {
-    if (open && !BeginsRecord(line)) {
+    if (open && CompletesRecord(line)) {
       open->accessed = std::move(line);
       records.push_back(std::move(*open));
       open.reset();
@@ -143,9 +153,10 @@ PairedRecord PairOf(const LogRecord& plain, const LogRecord& hidden) {
     pair.pairing = Pairing::kCut;
     pair.plain_cut = fit.plain_cut;
     pair.hidden_cut = fit.hidden_cut;
-  } else if (!plain.whole() && !hidden.whole()) {
-    // Both short of a line at the same place: one logon cut in both, its lines cut at
-    // different bytes (a cut protected line holds the end of its text, not the start).
+  } else if (!Complete(plain) && !Complete(hidden)) {
+    // Both cut at the same place (short of a line, or a last line without its line end): one
+    // logon cut in both, its lines cut at different bytes (a cut protected line holds the end
+    // of its text, not the start).
     pair.pairing = Pairing::kCut;
     pair.plain_cut = pair.hidden_cut = true;
   }

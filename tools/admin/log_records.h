@@ -26,9 +26,11 @@ struct LogRecord {
   bool whole() const { return name && accessed; }
 };
 
-// The records of LOGONS.LOG (a DOS text file) and of LOG.ON (protected lines). A line that
-// cannot begin a record (a line beginning with a blank, as accessed lines do, or a corrupt
-// one) after a name line is that record's accessed line; elsewhere it is a record of its own.
+// The records of LOGONS.LOG (a DOS text file) and of LOG.ON (protected lines). After a name
+// line, a line that cannot begin a record (one beginning with a blank, as accessed lines do,
+// or a corrupt one), one holding a digit (the end of a cut protected accessed line) or the last
+// line without its line end is that record's accessed line; elsewhere a line that cannot begin
+// a record is a record of its own.
 std::vector<LogRecord> PlainLogRecords(std::string_view data);
 std::vector<LogRecord> HiddenLogRecords(std::string_view data);
 
