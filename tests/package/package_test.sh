@@ -50,7 +50,7 @@ dpkg --instdir="$root" --admindir="$root/var/lib/dpkg" --force-depends --force-n
   --log=/dev/null -i "$package" >"$work/dpkg.log" 2>&1 || fail "dpkg -i: $(cat "$work/dpkg.log")"
 
 [[ "$("$root/usr/bin/quillbex" --version)" == "quillbex "* ]] || fail "quillbex --version"
-[[ -n "$("$root/usr/bin/quillbex-admin" --version)" ]] || fail "quillbex-admin --version"
+[[ "$("$root/usr/bin/quillbex-admin" --version)" == "quillbex-admin "* ]] || fail "quillbex-admin --version"
 # A headless logon by the installed recorder, read back by the installed tool.
 home="$work/home"
 mkdir -p "$home"

@@ -98,7 +98,7 @@ TEST_F(LineCommandsTest, HelpForEveryCommandAndUsageErrors) {
   }
   const RunResult version = Run({"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, std::string(QUILLBEX_VERSION) + "\n");
+  EXPECT_EQ(version.out, std::string("quillbex-admin ") + QUILLBEX_VERSION + "\n");
   EXPECT_EQ(Run({}).status, 2);
   EXPECT_EQ(Run({"unknown"}).status, 2);
   EXPECT_EQ(Run({"access", "add", "ACC.ESS"}).status, 2);

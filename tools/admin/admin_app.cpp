@@ -83,7 +83,7 @@ std::optional<LogDate> DateOption(const Io& io, const std::string& option, const
 
 int RunAdmin(int argc, const char* const* argv, const Io& io) {
   CLI::App app{"Administration of the logon recorder's data files.", std::string(kToolName)};
-  app.set_version_flag("--version", std::string(QUILLBEX_VERSION));
+  app.set_version_flag("--version", std::string("quillbex-admin ") + QUILLBEX_VERSION);
   app.require_subcommand(1);
   app.footer(kExitFooter);
   Arguments args;
