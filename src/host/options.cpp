@@ -96,6 +96,7 @@ void CheckStartMode(const pc::MachineConfig& machine, const std::string& adapter
   throw UsageError("--mode " + std::to_string(mode) + ": the " + adapter +
                    " adapter starts only in its text modes (" + modes + ")");
 }
+
 }  // namespace
 
 pc::DosDateTime ParseClock(const std::string& text) {

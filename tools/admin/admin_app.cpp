@@ -153,10 +153,10 @@ int RunAdmin(int argc, const char* const* argv, const Io& io) {
       "(YYYY-MM-DD) and the time (HH:MM, 24-hour) of its record in the hidden log LOG.ON, or "
       "with --plain in the plain log LOGONS.LOG. SOURCE is the data directory or a log file "
       "(one named LOGONS.LOG is read as the plain log). NAMES (\"First Last\", compared without "
-      "regard to case) keep only their "
-      "logons. A record that is not whole (a line missing, a last line without its line end, "
-      "a corrupt or unreadable line) is shown marked as cut, and the exit status is then 1; "
-      "a record whose date cannot be read is left out by --since and --until.",
+      "regard to case) keep only their logons. A record that is not whole (a line missing, a "
+      "last line without its line end, a corrupt or unreadable line) is shown marked as cut, "
+      "and the exit status is then 1; a record whose date cannot be read is left out by --since "
+      "and --until.",
       "  quillbex-admin log /var/lib/quillbex/drive_c/LOGDATA\n"
       "  quillbex-admin log -n 20 --since 2026-12-01 DIR \"John Smith\"\n"
       "  quillbex-admin log --plain --format csv DIR > logons.csv");
