@@ -61,8 +61,8 @@ pc::DosKernel::Handle OpenLocked(pc::DosKernel& dos, std::string_view name, Appe
   RaiseFor(DosError::kLockViolation);
 }
 
-// The bytes of `file` from `start` to its end (nothing when it cannot be read: a write-only
-// fallback).
+// The bytes of the file from `start` to `end` (nothing when it cannot be read: a file opened
+// write-only as the fallback).
 std::vector<uint8_t> ReadTail(pc::DosKernel& dos, pc::DosKernel::Handle handle, uint32_t start,
                               uint32_t end) {
   std::vector<uint8_t> tail(end - start);
