@@ -95,8 +95,7 @@ void KeystrokeFilter::OnKeyboardInterrupt(const std::function<void()>& bios) {
     return;
   }
 
-  uint8_t shift_state = static_cast<uint8_t>(
-      machine_.memory().Read(pc::bda::kSegment, pc::bda::kKeyboardFlags) & kShiftStateMask);
+  uint8_t shift_state = static_cast<uint8_t>(ReadFlagByte(machine_) & kShiftStateMask);
   if (prefix_) shift_state |= kExtendedBit;
   prefix_ = false;
   if ((shift_state & kShiftBits) != 0) shift_state |= kShiftBits;
@@ -168,20 +167,20 @@ void KeystrokeFilter::Serve() {
 
 void SetNumLock(pc::Machine& machine, int16_t mode) {
   const uint8_t flags = ReadFlagByte(machine);
-  if (mode == 1) WriteFlagByte(machine, static_cast<uint8_t>(flags | 0x20));
-  if (mode == 2) WriteFlagByte(machine, static_cast<uint8_t>(flags & 0xDF));
+  if (mode == kModeOn) WriteFlagByte(machine, static_cast<uint8_t>(flags | 0x20));
+  if (mode == kModeOff) WriteFlagByte(machine, static_cast<uint8_t>(flags & 0xDF));
 }
 
 void SetCapsLock(pc::Machine& machine, int16_t mode) {
   const uint8_t flags = ReadFlagByte(machine);
-  if (mode == 1) WriteFlagByte(machine, static_cast<uint8_t>(flags | 0x40));
+  if (mode == kModeOn) WriteFlagByte(machine, static_cast<uint8_t>(flags | 0x40));
   // ABh also clears Scroll Lock and the Ctrl-held bit, as the system always has.
-  if (mode == 2) WriteFlagByte(machine, static_cast<uint8_t>(flags & 0xAB));
+  if (mode == kModeOff) WriteFlagByte(machine, static_cast<uint8_t>(flags & 0xAB));
 }
 
 void SetKeyboardEnable(pc::Machine& machine, int16_t mode) {
-  if (mode == 2) machine.Out(kSystemControl, 0xCC);
-  if (mode == 1) machine.Out(kSystemControl, 0x4C);
+  if (mode == kModeOff) machine.Out(kSystemControl, 0xCC);
+  if (mode == kModeOn) machine.Out(kSystemControl, 0x4C);
 }
 
 int16_t EnhancedKeyboard(pc::Machine& machine) {
@@ -190,8 +189,8 @@ int16_t EnhancedKeyboard(pc::Machine& machine) {
 
 void TrapBreakKeys(Console& console, std::function<void()> handler) {
   pc::Machine& machine = console.machine();
-  SetCapsLock(machine, 2);
-  SetNumLock(machine, 2);
+  SetCapsLock(machine, kModeOff);
+  SetNumLock(machine, kModeOff);
   const uint8_t extended = EnhancedKeyboard(machine) != 0 ? kExtendedBit : 0;
 
   KeystrokeFilter& filter = console.filter();
