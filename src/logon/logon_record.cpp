@@ -8,6 +8,7 @@
 #include "dos/system_values.h"
 #include "logon/code_locations.h"
 #include "logon/data_file.h"
+#include "logon/data_file_names.h"
 #include "logon/door_report.h"
 #include "logon/protected_text.h"
 
@@ -47,8 +48,8 @@ bool SameDate(const pc::DosDate& a, const pc::DosDate& b) {
 // whole (a full disk, a failing one) is taken back from both logs before the error goes on to
 // the report, and LOG.ON gets its attributes back.
 void AppendRecord(ProgramContext& context, const Text& name_line, const Text& accessed_line) {
-  const Text hidden_log = context.state.DataDir + "LOG.ON";
-  const Text plain_log = context.state.DataDir + "LOGONS.LOG";
+  const Text hidden_log = context.state.DataDir + data_file::kHiddenLog;
+  const Text plain_log = context.state.DataDir + data_file::kPlainLog;
   const dos::PathArgument hidden_path(hidden_log);
   dos::FileServices& services = context.file_services;
   dos::Files& files = context.files;

@@ -2,7 +2,6 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <limits>
 #include <string>
@@ -16,6 +15,8 @@
 #include "admin/passnames_command.h"
 #include "admin/settings_command.h"
 #include "admin/verify_command.h"
+#include "logon/data_file_names.h"
+#include "protect/ascii_case.h"
 
 namespace quillbex::admin {
 namespace {
@@ -23,9 +24,7 @@ namespace {
 // The pass-names are secrets: no command but passnames opens their file, and that one never
 // shows them.
 void RefuseToShowPassNames(const std::filesystem::path& file) {
-  std::string name = file.filename().string();
-  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  if (name == "PASS.WRD") {
+  if (protect::AsciiUpper(file.filename().string()) == logon::data_file::kPassNames) {
     throw AdminError(kExitRefused, file.string() +
                                        " is the pass-name file: its lines are secrets and this "
                                        "command does not show them (use passnames to replace it)");
