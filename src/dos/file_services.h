@@ -5,10 +5,10 @@
 // A path is handed over as the path text followed by one NUL byte (PathArgument).
 //
 // Status values: FileExists, DirectoryExists, SetAttributes and GetAttributes give -1 (kYes,
-// dos/yes_no.h) on success; FindFirst, FindNext and the directory and delete calls give 0.
-// Failures carry the DOS error code where there is one. A critical error during FileExists or
-// DirectoryExists counts as "not there"; during the others it ends the program through the
-// console's critical-error hook.
+// dos/yes_no.h) on success; FindFirst, FindNext, MakeDirectory, ChangeDirectory,
+// RemoveDirectory and DeleteFile give 0. Failures carry the DOS error code where there is one.
+// A critical error during FileExists or DirectoryExists counts as "not there"; during the
+// others it ends the program through the console's critical-error hook.
 
 #include <cstdint>
 
