@@ -11,5 +11,6 @@ inline constexpr std::string_view kAccessList = "ACC.ESS";
 inline constexpr std::string_view kPassNames = "PASS.WRD";
 inline constexpr std::string_view kHiddenLog = "LOG.ON";  // the protected log
 inline constexpr std::string_view kPlainLog = "LOGONS.LOG";
+inline constexpr std::string_view kClockCard = "CLOCKCAL.CRD";  // the clock-card setting
 
 }  // namespace quillbex::logon::data_file
