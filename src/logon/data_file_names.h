@@ -1,6 +1,6 @@
 #pragma once
 
-// The names of the files the logon keeps in its data directory, as DOS names them. The
+// The names of the logon's files in its data directory, as DOS names them. The
 // administrator's tool finds the same files by these names.
 
 #include <string_view>
