@@ -6,6 +6,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <utility>
 
 #include "host/system_log.h"
 #include "pc/bios/adapter_profile.h"
@@ -81,6 +82,33 @@ const char* kDescription =
     "Exit status: 0 normal end, 1 fatal error report (also when a headless script runs out\n"
     "at its key wait), 2 usage error, 3 key script used up while the program waits or idles\n"
     "(headless runs), 70 internal failure, 128+N ended by signal N.";
+
+// The adapters --adapter names, in the order its help lists them.
+constexpr std::pair<const char*, pc::AdapterKind> kAdapterNames[] = {
+    {"vga", pc::AdapterKind::kVga},
+    {"mcga", pc::AdapterKind::kMcga},
+    {"ega", pc::AdapterKind::kEga},
+    {"cga", pc::AdapterKind::kCga},
+    {"mda", pc::AdapterKind::kMda},
+    {"hercules", pc::AdapterKind::kHercules},
+    {"hercules-plus", pc::AdapterKind::kHerculesPlus},
+    {"incolor", pc::AdapterKind::kHerculesInColor},
+};
+
+std::vector<std::string> AdapterNames() {
+  std::vector<std::string> names;
+  for (const auto& [name, kind] : kAdapterNames) names.emplace_back(name);
+  return names;
+}
+
+// The adapter of a name that --adapter accepted (in any case).
+pc::AdapterKind AdapterNamed(const std::string& name) {
+  const std::string upper = protect::AsciiUpper(name);
+  for (const auto& [known, kind] : kAdapterNames) {
+    if (protect::AsciiUpper(known) == upper) return kind;
+  }
+  throw UsageError("no adapter named '" + name + "'");
+}
 
 // A machine is found in a text mode that its adapter has; the BIOS would give another mode
 // for one it has not, and the run would not be the one asked for.
@@ -171,9 +199,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       ->check(CLI::IsMember({"84", "101"}));
   app.add_option("--adapter", adapter,
                  "vga (default), mcga, ega, cga, mda, hercules, hercules-plus, incolor")
-      ->check(CLI::IsMember(
-          {"vga", "mcga", "ega", "cga", "mda", "hercules", "hercules-plus", "incolor"},
-          CLI::ignore_case));
+      ->check(CLI::IsMember(AdapterNames(), CLI::ignore_case));
   app.add_option("--ega-switches", ega_switches, "EGA switch setting (0-15)")->type_name("N");
   app.add_option("--mode", mode, "video mode at start (a text mode of the adapter: 2, 3, 7)")
       ->type_name("N");
@@ -232,16 +258,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     options.machine.machine_class =
         protect::AsciiUpper(machine) == "AT" ? pc::MachineClass::kAt : pc::MachineClass::kXt;
     options.machine.keyboard = keyboard == "84" ? pc::KeyboardKind::k84 : pc::KeyboardKind::k101;
-    static const std::map<std::string, pc::AdapterKind> kAdapters = {
-        {"VGA", pc::AdapterKind::kVga},
-        {"MCGA", pc::AdapterKind::kMcga},
-        {"EGA", pc::AdapterKind::kEga},
-        {"CGA", pc::AdapterKind::kCga},
-        {"MDA", pc::AdapterKind::kMda},
-        {"HERCULES", pc::AdapterKind::kHercules},
-        {"HERCULES-PLUS", pc::AdapterKind::kHerculesPlus},
-        {"INCOLOR", pc::AdapterKind::kHerculesInColor}};
-    options.machine.adapter = kAdapters.at(protect::AsciiUpper(adapter));
+    options.machine.adapter = AdapterNamed(adapter);
     if (!ega_switches.empty()) {
       options.machine.ega_switches =
           static_cast<uint8_t>(ParseNumber("--ega-switches", ega_switches, 0, 15));
