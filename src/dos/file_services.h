@@ -25,7 +25,6 @@ using console::Text;
 class PathArgument {
  public:
   explicit PathArgument(const Text& path);
-  const Text& WithNul() const { return bytes_; }
   // The path as DOS is given it: the bytes before the first NUL.
   std::string_view Path() const;
   // Whether the path text holds a NUL of its own, so that DOS is given only its start.
