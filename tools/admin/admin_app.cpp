@@ -207,8 +207,9 @@ int RunAdmin(int argc, const char* const* argv, const Io& io) {
                         ->check(CLI::Range(0, 255));
   auto* max_last = settings->add_option("--max-last", args.max_last, "Longest last name")
                        ->check(CLI::Range(0, 255));
-  auto* earliest = settings->add_option("--earliest", args.earliest,
-                                        "Earliest date accepted, MM-DD-YYYY (1980-2050)");
+  auto* earliest = settings->add_option(
+      "--earliest", args.earliest,
+      "Earliest date accepted, MM-DD-YYYY (1980-" + std::to_string(kLatestEarliestYear) + ")");
   bool show_wanted = false;
   auto* show = settings->add_flag("--show", show_wanted, "Show the settings (the default)");
   show->excludes(max_first)->excludes(max_last)->excludes(earliest);
@@ -282,7 +283,8 @@ int RunAdmin(int argc, const char* const* argv, const Io& io) {
         change.earliest = ParseEarliestDate(args.earliest);
         if (!change.earliest) {
           io.Message("settings: --earliest " + args.earliest +
-                     " is not a real date MM-DD-YYYY with a year of 1980-2050");
+                     " is not a real date MM-DD-YYYY with a year of 1980-" +
+                     std::to_string(kLatestEarliestYear));
           return kExitUsage;
         }
       }
