@@ -43,7 +43,7 @@ int16_t DetectAdapter(pc::Machine& machine, HerculesProbe& probe) {
     return codes->active >= 0x0A ? 2 : 3;
   }
   const EgaAnswer ega = EgaInfo(machine);
-  return (ega.memory_kb == 0 || ega.entry == 0) ? -1 : 1;
+  return (ega.memory_kb == 0 || ega.entry == 0) ? kCgaOrMonochromeEga : 1;
 }
 
 }  // namespace quillbex::console

@@ -41,6 +41,12 @@ struct EgaAnswer {
 // INT 10h AH = 12h, BL = 10h, and the switch setting's entry in the table.
 EgaAnswer EgaInfo(pc::Machine& machine);
 
+// The two classes the start-up acts on: a plain monochrome adapter takes the monochrome
+// colours, and a CGA or older, or an EGA on a monochrome display, has the screen copied only
+// during the retrace.
+inline constexpr int16_t kPlainMonochromeAdapter = 0;
+inline constexpr int16_t kCgaOrMonochromeEga = -1;
+
 int16_t DetectAdapter(pc::Machine& machine, HerculesProbe& probe);
 
 }  // namespace quillbex::console

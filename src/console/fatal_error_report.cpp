@@ -56,7 +56,7 @@ int Console::FatalErrorReport(const RuntimeError& error, const std::function<voi
   }
   Uninstall();
   // The access check may have held the keyboard off; the key below must be able to arrive.
-  SetKeyboardEnable(machine_, 1);
+  SetKeyboardEnable(machine_, kModeOn);
   output("\r\n");
 
   // A short fixed delay, then whatever was typed so far is thrown away, in the type-ahead or

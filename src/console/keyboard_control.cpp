@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "console/console.h"
+#include "pc/bios/keystroke.h"
 #include "pc/board/ports.h"
 #include "pc/machine.h"
 
@@ -21,15 +22,8 @@ constexpr uint8_t kExtendedBit = 0x80;
 // Shift, Ctrl, Alt, Num Lock and Caps Lock take part; Scroll Lock and Insert do not.
 constexpr uint8_t kShiftStateMask = 0x6F;
 
-constexpr uint8_t kCodeC = 0x2E;
-constexpr uint8_t kCodeCtrl = 0x1D;
-constexpr uint8_t kCodeLeftShift = 0x2A;
-constexpr uint8_t kCodeRightShift = 0x36;
-constexpr uint8_t kCodeAlt = 0x38;
-constexpr uint8_t kCodeCapsLock = 0x3A;
-constexpr uint8_t kCodeNumLock = 0x45;     // Pause with Ctrl
-constexpr uint8_t kCodeScrollLock = 0x46;  // Break with Ctrl
-constexpr uint8_t kCodeInsert = 0x52;
+// Num Lock with Ctrl is Pause, Scroll Lock with Ctrl is Break.
+namespace scan = pc::scan;
 
 uint8_t ReadFlagByte(pc::Machine& machine) {
   return machine.memory().Read(pc::bda::kSegment, pc::bda::kKeyboardFlags);
@@ -47,10 +41,10 @@ struct TrapDefinition {
 
 // Slots 15 to 25 in order: the Break variants, then the C variants.
 constexpr TrapDefinition kTrapTable[] = {
-    {4, kCodeScrollLock, true},  {7, kCodeScrollLock, true},   {68, kCodeScrollLock, true},
-    {71, kCodeScrollLock, true}, {100, kCodeScrollLock, true}, {36, kCodeScrollLock, true},
-    {39, kCodeScrollLock, true}, {103, kCodeScrollLock, true}, {4, kCodeC, false},
-    {7, kCodeC, false},          {68, kCodeC, false},
+    {4, scan::kScrollLock, true},  {7, scan::kScrollLock, true},   {68, scan::kScrollLock, true},
+    {71, scan::kScrollLock, true}, {100, scan::kScrollLock, true}, {36, scan::kScrollLock, true},
+    {39, scan::kScrollLock, true}, {103, scan::kScrollLock, true}, {4, scan::kC, false},
+    {7, scan::kC, false},          {68, scan::kC, false},
 };
 static_assert(std::size(kTrapTable) ==
               KeystrokeFilter::kLastSlot - KeystrokeFilter::kFirstSlot + 1);
@@ -89,19 +83,18 @@ void KeystrokeFilter::Swallow() {
 
 void KeystrokeFilter::OnKeyboardInterrupt(const std::function<void()>& bios) {
   const uint8_t byte = machine_.In(kKeyboardData);
-  if (byte == 0xE0 || byte == 0xE1) {
+  if (byte == scan::kExtendedPrefix || byte == scan::kPausePrefix) {
     prefix_ = true;
     if (bios) bios();
     return;
   }
 
-  uint8_t shift_state = static_cast<uint8_t>(
-      machine_.memory().Read(pc::bda::kSegment, pc::bda::kKeyboardFlags) & kShiftStateMask);
+  uint8_t shift_state = static_cast<uint8_t>(ReadFlagByte(machine_) & kShiftStateMask);
   if (prefix_) shift_state |= kExtendedBit;
   prefix_ = false;
   if ((shift_state & kShiftBits) != 0) shift_state |= kShiftBits;
   // While paused a release counts like a press.
-  const uint8_t code = paused_ ? static_cast<uint8_t>(byte & 0x7F) : byte;
+  const uint8_t code = paused_ ? static_cast<uint8_t>(byte & ~scan::kBreakBit) : byte;
 
   for (KeyTrap& slot : slots_) {
     if (slot.on && slot.shift_state == shift_state && slot.scan_code == code) {
@@ -111,10 +104,10 @@ void KeystrokeFilter::OnKeyboardInterrupt(const std::function<void()>& bios) {
     }
   }
 
-  if ((shift_state & kCtrlBit) != 0 && (code == kCodeScrollLock || code == kCodeNumLock)) {
+  if ((shift_state & kCtrlBit) != 0 && (code == scan::kScrollLock || code == scan::kNumLock)) {
     Swallow();
     if ((shift_state & kAltBit) != 0) return;
-    if (code == kCodeScrollLock) {
+    if (code == scan::kScrollLock) {
       if (paused_) pause_request_ = true;
     } else if (!paused_) {
       pause_request_ = true;
@@ -124,16 +117,16 @@ void KeystrokeFilter::OnKeyboardInterrupt(const std::function<void()>& bios) {
 
   if (paused_) {
     switch (code) {
-      case kCodeInsert:
-      case kCodeCapsLock:
-      case kCodeNumLock:
-      case kCodeScrollLock:
-      case kCodeAlt:
+      case scan::kInsert:
+      case scan::kCapsLock:
+      case scan::kNumLock:
+      case scan::kScrollLock:
+      case scan::kAlt:
         Swallow();
         return;
-      case kCodeCtrl:
-      case kCodeLeftShift:
-      case kCodeRightShift:
+      case scan::kCtrl:
+      case scan::kLeftShift:
+      case scan::kRightShift:
         if (bios) bios();
         return;
       default:
@@ -168,20 +161,20 @@ void KeystrokeFilter::Serve() {
 
 void SetNumLock(pc::Machine& machine, int16_t mode) {
   const uint8_t flags = ReadFlagByte(machine);
-  if (mode == 1) WriteFlagByte(machine, static_cast<uint8_t>(flags | 0x20));
-  if (mode == 2) WriteFlagByte(machine, static_cast<uint8_t>(flags & 0xDF));
+  if (mode == kModeOn) WriteFlagByte(machine, static_cast<uint8_t>(flags | 0x20));
+  if (mode == kModeOff) WriteFlagByte(machine, static_cast<uint8_t>(flags & 0xDF));
 }
 
 void SetCapsLock(pc::Machine& machine, int16_t mode) {
   const uint8_t flags = ReadFlagByte(machine);
-  if (mode == 1) WriteFlagByte(machine, static_cast<uint8_t>(flags | 0x40));
+  if (mode == kModeOn) WriteFlagByte(machine, static_cast<uint8_t>(flags | 0x40));
   // ABh also clears Scroll Lock and the Ctrl-held bit, as the system always has.
-  if (mode == 2) WriteFlagByte(machine, static_cast<uint8_t>(flags & 0xAB));
+  if (mode == kModeOff) WriteFlagByte(machine, static_cast<uint8_t>(flags & 0xAB));
 }
 
 void SetKeyboardEnable(pc::Machine& machine, int16_t mode) {
-  if (mode == 2) machine.Out(kSystemControl, 0xCC);
-  if (mode == 1) machine.Out(kSystemControl, 0x4C);
+  if (mode == kModeOff) machine.Out(kSystemControl, 0xCC);
+  if (mode == kModeOn) machine.Out(kSystemControl, 0x4C);
 }
 
 int16_t EnhancedKeyboard(pc::Machine& machine) {
@@ -190,8 +183,8 @@ int16_t EnhancedKeyboard(pc::Machine& machine) {
 
 void TrapBreakKeys(Console& console, std::function<void()> handler) {
   pc::Machine& machine = console.machine();
-  SetCapsLock(machine, 2);
-  SetNumLock(machine, 2);
+  SetCapsLock(machine, kModeOff);
+  SetNumLock(machine, kModeOff);
   const uint8_t extended = EnhancedKeyboard(machine) != 0 ? kExtendedBit : 0;
 
   KeystrokeFilter& filter = console.filter();

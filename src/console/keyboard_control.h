@@ -62,9 +62,13 @@ class KeystrokeFilter {
   bool pause_request_ = false;
 };
 
-// Mode 1 = on / enable, 2 = off / hold off, any other value does nothing.
+// The mode of the operations below: on / enable, or off / hold off; any other value does
+// nothing.
+inline constexpr int16_t kModeOn = 1;
+inline constexpr int16_t kModeOff = 2;
+
 void SetNumLock(pc::Machine& machine, int16_t mode);
-void SetCapsLock(pc::Machine& machine, int16_t mode);        // mode 2 masks with ABh
+void SetCapsLock(pc::Machine& machine, int16_t mode);        // kModeOff masks with ABh
 void SetKeyboardEnable(pc::Machine& machine, int16_t mode);  // writes CCh or 4Ch to port 61h
 int16_t EnhancedKeyboard(pc::Machine& machine);              // 1 when 0040:0096 bit 4 is set
 // Switches Caps Lock and Num Lock off and defines and switches on slots 15 to 25 with

@@ -28,7 +28,7 @@ class ScreenSave {
  public:
   static constexpr int kCells = 80 * 50;
 
-  // Mode 1 saves 80 x `screen_rows` cells and the console cursor; any other mode puts both
+  // kSaveScreen saves 80 x `screen_rows` cells and the console cursor; any other mode puts both
   // back. The cursor goes back to its row, or to the last row the console can place it on
   // when the saved row lies below the mode now in force (a screen of 28 or 60 rows at start is
   // saved and restored as 25 or 50), in the same column.
@@ -36,6 +36,7 @@ class ScreenSave {
                          int16_t fast_screen_copy);
 
  private:
+  // The program's own variables, under their names (as in SharedState).
   std::array<uint16_t, kCells> ScreenBuffer{};
   int SavedCursorRow = 1;
   int SavedCursorCol = 1;

@@ -5,20 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "console/runtime_error.h"
 #include "dos/dos_scopes.h"
 #include "dos/error_numbers.h"
 #include "dos/files.h"
 #include "dos/files_state.h"
-#include "protect/byte_span.h"
 
 namespace quillbex::dos {
 namespace {
 
-using console::Raise;
 using pc::DosError;
 using pc::OpenAccess;
-namespace err = console::err;
 
 constexpr uint8_t kEndMark = 0x1A;
 constexpr int kLockAttempts = 8;  // openings of a name that others keep replacing
@@ -61,8 +57,8 @@ pc::DosKernel::Handle OpenLocked(pc::DosKernel& dos, std::string_view name, Appe
   RaiseFor(DosError::kLockViolation);
 }
 
-// The bytes of `file` from `start` to its end (nothing when it cannot be read: a write-only
-// fallback).
+// The bytes of the file from `start` to `end` (nothing when it cannot be read: a file opened
+// write-only as the fallback).
 std::vector<uint8_t> ReadTail(pc::DosKernel& dos, pc::DosKernel::Handle handle, uint32_t start,
                               uint32_t end) {
   std::vector<uint8_t> tail(end - start);
@@ -137,9 +133,7 @@ void Files::EndLastLine(int number) {
     ending = "\r\n";
   }
   if (ending.empty()) return;
-  const auto written = dos.Write(file.handle, protect::ByteSpan(ending));
-  if (!written.ok()) RaiseFor(written.error());
-  if (*written < ending.size()) Raise(err::kDiskFull);
+  WriteAll(dos, file.handle, ending);
 }
 
 void Files::CommitAppends() {

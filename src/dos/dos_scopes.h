@@ -42,4 +42,17 @@ class TransferAreaScope {
   pc::FindRecord* previous_;
 };
 
+// Puts the drive current at construction back as the current drive, however the call ends.
+class CurrentDriveScope {
+ public:
+  explicit CurrentDriveScope(pc::DosKernel& dos) : dos_(dos), drive_(dos.CurrentDrive()) {}
+  ~CurrentDriveScope() { dos_.SelectDrive(drive_); }
+  CurrentDriveScope(const CurrentDriveScope&) = delete;
+  CurrentDriveScope& operator=(const CurrentDriveScope&) = delete;
+
+ private:
+  pc::DosKernel& dos_;
+  uint8_t drive_;
+};
+
 }  // namespace quillbex::dos

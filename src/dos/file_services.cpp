@@ -77,28 +77,23 @@ int16_t FileServices::DirectoryExists(const PathArgument& path) {
   pc::DosKernel& dos = machine_.kernel();
   std::string_view rest = path.Path();
 
-  // The caller's drive is current again on every way out.
-  struct DriveBack {
-    pc::DosKernel& dos;
-    uint8_t drive;
-    ~DriveBack() { dos.SelectDrive(drive); }
-  } drive_back{dos, dos.CurrentDrive()};
+  const CurrentDriveScope callers_drive(dos);
 
   // The path must be one that the file calls take as it stands: with the same drive rule, the
   // same names and no NUL before its end, since every data file is named by appending to it.
   const std::optional<pc::DosPath> parsed = pc::ParseDosPath(rest);
-  if (!parsed || path.HoldsNul()) return 0;
+  if (!parsed || path.HoldsNul()) return kNo;
   if (parsed->drive) {
     const auto drive = static_cast<uint8_t>(*parsed->drive - 'A');
     dos.SelectDrive(drive);
     // A letter that names no drive leaves the current one in place: the path cannot be there.
-    if (dos.CurrentDrive() != drive) return 0;
+    if (dos.CurrentDrive() != drive) return kNo;
     rest.remove_prefix(2);
   }
-  if (rest.empty()) return 0;
+  if (rest.empty()) return kNo;
 
   const auto directory = dos.CurrentDirectory(0);
-  if (!directory.ok()) return 0;  // the drive cannot be read
+  if (!directory.ok()) return kNo;  // the drive cannot be read
   // The whole path, drive and all: the drive prefix is taken apart once, by the kernel.
   const bool exists = dos.ChangeDirectory(path.Path()).ok();
   dos.ChangeDirectory("\\" + *directory);

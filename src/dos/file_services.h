@@ -4,9 +4,10 @@
 // directories. They report through a status and never end the program on an ordinary failure.
 // A path is handed over as the path text followed by one NUL byte (PathArgument).
 //
-// Status values: FileExists, DirectoryExists and SetAttributes give -1 (kYes, dos/yes_no.h)
-// on success; FindFirst and MakeDirectory give 0. Failures carry the DOS error code where there is
-// one. A critical error during FileExists or DirectoryExists counts as "not there"; during the
+// Status values: FileExists, DirectoryExists, SetAttributes and GetAttributes give -1 (kYes,
+// dos/yes_no.h) on success; FindFirst, FindNext, MakeDirectory, ChangeDirectory,
+// RemoveDirectory and DeleteFile give 0. Failures carry the DOS error code where there is one.
+// A critical error during FileExists or DirectoryExists counts as "not there"; during the
 // others it ends the program through the console's critical-error hook.
 
 #include <cstdint>
@@ -24,7 +25,6 @@ using console::Text;
 class PathArgument {
  public:
   explicit PathArgument(const Text& path);
-  const Text& WithNul() const { return bytes_; }
   // The path as DOS is given it: the bytes before the first NUL.
   std::string_view Path() const;
   // Whether the path text holds a NUL of its own, so that DOS is given only its start.
@@ -41,6 +41,8 @@ class FileServices {
 
   int16_t FileExists(const PathArgument& path);
   int16_t SetAttributes(const PathArgument& path, int16_t attributes);
+  // Sets `attributes` only on success.
+  int16_t GetAttributes(const PathArgument& path, int16_t& attributes);
   int16_t FindFirst(const PathArgument& path, int16_t mask);
   int16_t MakeDirectory(const PathArgument& path);
   // Leaves the current drive and the tested drive's current directory as they were. -1 only
@@ -50,7 +52,6 @@ class FileServices {
   int16_t DirectoryExists(const PathArgument& path);
 
   // The family's further members, which the logon sequence does not call.
-  int16_t GetAttributes(const PathArgument& path, int16_t& attributes);
   int16_t ChangeDirectory(const PathArgument& path);
   int16_t DeleteFile(const PathArgument& path);
   int16_t RemoveDirectory(const PathArgument& path);

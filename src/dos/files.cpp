@@ -42,6 +42,12 @@ pc::DosKernel::Handle OpenOrCreate(pc::DosKernel& dos, std::string_view name,
 
 }  // namespace
 
+void WriteAll(pc::DosKernel& dos, pc::DosKernel::Handle handle, std::string_view bytes) {
+  const auto written = dos.Write(handle, protect::ByteSpan(bytes));
+  if (!written.ok()) RaiseFor(written.error());
+  if (*written < bytes.size()) Raise(err::kDiskFull);
+}
+
 OpenFileEntry& Files::State::Open(int number, std::initializer_list<FileMode> allowed) {
   if (number < 1 || number > kMaxFileNumber || !files[number]) Raise(err::kBadFileNumber);
   OpenFileEntry& entry = *files[number];
@@ -109,10 +115,7 @@ void Files::CloseAllFiles() {
 
 void Files::WriteFileLine(int number, const Text& text) {
   const OpenFileEntry& file = state_->Open(number, {FileMode::kAppend, FileMode::kAppendAtEnd});
-  const std::string line = text.Bytes() + "\r\n";
-  const auto written = machine_.kernel().Write(file.handle, protect::ByteSpan(line));
-  if (!written.ok()) RaiseFor(written.error());
-  if (*written < line.size()) Raise(err::kDiskFull);
+  WriteAll(machine_.kernel(), file.handle, text.Bytes() + "\r\n");
 }
 
 void Files::SeekFile(int number, int32_t position) {

@@ -37,6 +37,10 @@ struct OpenFileEntry {
   bool physical_end = false;  // DOS has nothing more to give
 };
 
+// Writes all of `bytes` at the file's position; raises as DOS refuses, or error 61 when the
+// disk takes only part of them.
+void WriteAll(pc::DosKernel& dos, pc::DosKernel::Handle handle, std::string_view bytes);
+
 // Opens an append file (kAppend, kAppendAtEnd) locked, positioned for the next line, and
 // records in `start` how it was; raises as OpenFile does.
 pc::DosKernel::Handle OpenForAppending(pc::DosKernel& dos, std::string_view name, FileMode mode,

@@ -45,16 +45,24 @@ std::chrono::milliseconds FileClockStore::Load() {
 }
 
 void FileClockStore::Save(std::chrono::milliseconds offset) {
-  std::error_code ignored;
-  std::filesystem::create_directories(file_.parent_path(), ignored);
+  std::error_code error;
+  std::filesystem::create_directories(file_.parent_path(), error);
   // Written beside and renamed over, so that a crash never leaves half a number.
   const std::filesystem::path temporary = file_.string() + ".new";
-  {
-    std::ofstream out(temporary, std::ios::trunc);
-    out << offset.count() << '\n';
-    if (!out) return;
+  std::ofstream out(temporary, std::ios::trunc);
+  out << offset.count() << '\n';
+  out.close();
+  if (!out) {
+    save_failure_ = "cannot write " + temporary.string();
+    return;
   }
-  std::filesystem::rename(temporary, file_, ignored);
+  std::filesystem::rename(temporary, file_, error);
+  if (error) {
+    save_failure_ = "cannot replace " + file_.string() + ": " + error.message();
+    std::filesystem::remove(temporary, error);
+    return;
+  }
+  save_failure_.reset();
   watch_.Changed();  // this store's own write is no news from outside
 }
 

@@ -51,13 +51,18 @@ class FileClockStore : public pc::ClockStore {
  public:
   explicit FileClockStore(std::filesystem::path file) : file_(std::move(file)), watch_(file_) {}
   std::chrono::milliseconds Load() override;
+  // The DOS call that sets the clock cannot fail for want of the host file, so a file that
+  // cannot be written leaves the old one in place and is told by save_failure().
   void Save(std::chrono::milliseconds offset) override;
   // The file's offset when something other than this store has changed the file.
   std::optional<std::chrono::milliseconds> Reread() override;
+  // Why the last Save did not store its offset; nothing once a Save has stored one.
+  const std::optional<std::string>& save_failure() const { return save_failure_; }
 
  private:
   std::filesystem::path file_;
   FileWatch watch_;
+  std::optional<std::string> save_failure_;
 };
 
 }  // namespace quillbex::host

@@ -116,6 +116,14 @@ void ReportWarnings(pc::Machine& machine) {
   }
 }
 
+// A DOS date or time set during the run that the host could not keep for the next run.
+void ReportUnstoredClock(const FileClockStore& store) {
+  if (const auto& failure = store.save_failure()) {
+    std::cerr << "quillbex: warning: the DOS date and time set in this run were not stored ("
+              << *failure << "); the next run does not keep them\n";
+  }
+}
+
 // The system log the run reports to: the socket of --syslog, or none.
 class RunSystemLog {
  public:
@@ -207,6 +215,7 @@ int RunInTerminal(const Options& options, const pc::DosConfig& dos) {
   terminal.Close();
   files.WriteScreen(last);
   ReportWarnings(*machine);
+  ReportUnstoredClock(store);
   system_log.ReportLost();
   return status;
 }

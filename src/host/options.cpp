@@ -6,6 +6,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <utility>
 
 #include "host/system_log.h"
 #include "pc/bios/adapter_profile.h"
@@ -82,6 +83,33 @@ const char* kDescription =
     "at its key wait), 2 usage error, 3 key script used up while the program waits or idles\n"
     "(headless runs), 70 internal failure, 128+N ended by signal N.";
 
+// The adapters --adapter names, in the order its help lists them.
+constexpr std::pair<const char*, pc::AdapterKind> kAdapterNames[] = {
+    {"vga", pc::AdapterKind::kVga},
+    {"mcga", pc::AdapterKind::kMcga},
+    {"ega", pc::AdapterKind::kEga},
+    {"cga", pc::AdapterKind::kCga},
+    {"mda", pc::AdapterKind::kMda},
+    {"hercules", pc::AdapterKind::kHercules},
+    {"hercules-plus", pc::AdapterKind::kHerculesPlus},
+    {"incolor", pc::AdapterKind::kHerculesInColor},
+};
+
+std::vector<std::string> AdapterNames() {
+  std::vector<std::string> names;
+  for (const auto& [name, kind] : kAdapterNames) names.emplace_back(name);
+  return names;
+}
+
+// The adapter of a name that --adapter accepted (in any case).
+pc::AdapterKind AdapterNamed(const std::string& name) {
+  const std::string upper = protect::AsciiUpper(name);
+  for (const auto& [known, kind] : kAdapterNames) {
+    if (protect::AsciiUpper(known) == upper) return kind;
+  }
+  throw UsageError("no adapter named '" + name + "'");
+}
+
 // A machine is found in a text mode that its adapter has; the BIOS would give another mode
 // for one it has not, and the run would not be the one asked for.
 void CheckStartMode(const pc::MachineConfig& machine, const std::string& adapter, uint8_t mode) {
@@ -95,6 +123,96 @@ void CheckStartMode(const pc::MachineConfig& machine, const std::string& adapter
   }
   throw UsageError("--mode " + std::to_string(mode) + ": the " + adapter +
                    " adapter starts only in its text modes (" + modes + ")");
+}
+
+// The options' values as typed, before they are checked and converted.
+struct OptionWords {
+  std::vector<std::string> drives;
+  std::string cwd, machine = "xt", keyboard = "101", adapter = "vga", clock;
+  std::string ega_switches, mode, rows;
+  std::string keys, screen, transcript, screen_format = "text", syslog_socket;
+  bool syslog = false;
+};
+
+// The options `app` takes, each stored into `words` as typed.
+void DeclareOptions(CLI::App& app, OptionWords& words) {
+  app.set_version_flag("--version", std::string("quillbex ") + QUILLBEX_VERSION);
+  app.add_option("--drive", words.drives,
+                 "DOS drive L: is the host directory DIR (repeatable); by default C: is\n"
+                 "$XDG_DATA_HOME/quillbex/drive_c (else ~/.local/share/quillbex/drive_c)")
+      ->type_name("L=DIR")
+      ->allow_extra_args(false);
+  app.add_option("--cwd", words.cwd, "DOS drive and directory at start (default C:\\)")
+      ->type_name("D:\\PATH");
+  app.add_option("--machine", words.machine, "xt (default) or at")
+      ->check(CLI::IsMember({"xt", "at"}, CLI::ignore_case));
+  app.add_option("--keyboard", words.keyboard, "84 or 101 keys (default 101)")
+      ->check(CLI::IsMember({"84", "101"}));
+  app.add_option("--adapter", words.adapter,
+                 "vga (default), mcga, ega, cga, mda, hercules, hercules-plus, incolor")
+      ->check(CLI::IsMember(AdapterNames(), CLI::ignore_case));
+  app.add_option("--ega-switches", words.ega_switches, "EGA switch setting (0-15)")->type_name("N");
+  app.add_option("--mode", words.mode, "video mode at start (a text mode of the adapter: 2, 3, 7)")
+      ->type_name("N");
+  app.add_option("--rows", words.rows, "BIOS rows byte + 1 at start (1-256)")->type_name("N");
+  app.add_option("--clock", words.clock, "DOS date and time at start")
+      ->type_name("\"YYYY-MM-DD HH:MM:SS\"");
+  app.add_option("--keys", words.keys,
+                 "headless run: keys from FILE on a virtual clock; the terminal is not used")
+      ->type_name("FILE");
+  app.add_option("--screen", words.screen, "writes the screen at the end of the run")
+      ->type_name("FILE");
+  app.add_option("--transcript", words.transcript,
+                 "writes the screen each time the program begins to wait, and at the end")
+      ->type_name("FILE");
+  app.add_option("--screen-format", words.screen_format,
+                 "text (default): the characters of each row; cells: each row's 80 cells as\n"
+                 "four hexadecimal digits, character then attribute (411E), blank-separated")
+      ->check(CLI::IsMember({"text", "cells"}, CLI::ignore_case));
+  app.add_flag("--syslog", words.syslog,
+               "reports each recorded logon, lock-out and pass-name entry to the system\n"
+               "log (facility authpriv, ident quillbex)");
+  app.add_option("--syslog-socket", words.syslog_socket,
+                 "the system log's socket (default /dev/log); implies --syslog")
+      ->type_name("PATH");
+  app.footer(
+      "Command tail: quillbex [options] [--] [/Q] [/M] [/N]\n"
+      "Example: quillbex --drive C=/var/lib/quillbex/drive_c --syslog /q");
+}
+
+// Checks the typed values and sets `options` from them; throws UsageError.
+void TakeOptions(const OptionWords& words, Options& options) {
+  for (const std::string& d : words.drives) AddDrive(options, d);
+  if (!words.cwd.empty()) ParseDosDirectory(words.cwd, options.cwd_drive, options.cwd_directory);
+  options.machine.machine_class =
+      protect::AsciiUpper(words.machine) == "AT" ? pc::MachineClass::kAt : pc::MachineClass::kXt;
+  options.machine.keyboard =
+      words.keyboard == "84" ? pc::KeyboardKind::k84 : pc::KeyboardKind::k101;
+  options.machine.adapter = AdapterNamed(words.adapter);
+  if (!words.ega_switches.empty()) {
+    options.machine.ega_switches =
+        static_cast<uint8_t>(ParseNumber("--ega-switches", words.ega_switches, 0, 15));
+  }
+  if (!words.mode.empty()) {
+    const auto start_mode = static_cast<uint8_t>(ParseNumber("--mode", words.mode, 0, 255));
+    CheckStartMode(options.machine, words.adapter, start_mode);
+    options.machine.initial_mode = start_mode;
+  }
+  if (!words.rows.empty()) {
+    options.machine.bios_rows_byte =
+        static_cast<uint8_t>(ParseNumber("--rows", words.rows, 1, 256) - 1);
+  }
+  if (!words.clock.empty()) options.clock = ParseClock(words.clock);
+  if (!words.keys.empty()) options.keys = words.keys;
+  if (!words.screen.empty()) options.screen = words.screen;
+  if (!words.transcript.empty()) options.transcript = words.transcript;
+  if (!words.syslog_socket.empty()) {
+    options.system_log = words.syslog_socket;
+  } else if (words.syslog) {
+    options.system_log = kSystemLogSocket;
+  }
+  options.screen_format = protect::AsciiUpper(words.screen_format) == "CELLS" ? ScreenFormat::kCells
+                                                                              : ScreenFormat::kText;
 }
 
 }  // namespace
@@ -150,56 +268,9 @@ void ParseDosDirectory(const std::string& text, char& drive, std::string& direct
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   CommandLine result;
   Options options;
-  std::vector<std::string> drives;
-  std::string cwd, machine = "xt", keyboard = "101", adapter = "vga", clock;
-  std::string ega_switches, mode, rows;
-  std::string keys, screen, transcript, screen_format = "text", syslog_socket;
-  bool syslog = false;
-
+  OptionWords words;
   CLI::App app{kDescription, "quillbex"};
-  app.set_version_flag("--version", std::string("quillbex ") + QUILLBEX_VERSION);
-  app.add_option("--drive", drives,
-                 "DOS drive L: is the host directory DIR (repeatable); by default C: is\n"
-                 "$XDG_DATA_HOME/quillbex/drive_c (else ~/.local/share/quillbex/drive_c)")
-      ->type_name("L=DIR")
-      ->allow_extra_args(false);
-  app.add_option("--cwd", cwd, "DOS drive and directory at start (default C:\\)")
-      ->type_name("D:\\PATH");
-  app.add_option("--machine", machine, "xt (default) or at")
-      ->check(CLI::IsMember({"xt", "at"}, CLI::ignore_case));
-  app.add_option("--keyboard", keyboard, "84 or 101 keys (default 101)")
-      ->check(CLI::IsMember({"84", "101"}));
-  app.add_option("--adapter", adapter,
-                 "vga (default), mcga, ega, cga, mda, hercules, hercules-plus, incolor")
-      ->check(CLI::IsMember(
-          {"vga", "mcga", "ega", "cga", "mda", "hercules", "hercules-plus", "incolor"},
-          CLI::ignore_case));
-  app.add_option("--ega-switches", ega_switches, "EGA switch setting (0-15)")->type_name("N");
-  app.add_option("--mode", mode, "video mode at start (a text mode of the adapter: 2, 3, 7)")
-      ->type_name("N");
-  app.add_option("--rows", rows, "BIOS rows byte + 1 at start (1-256)")->type_name("N");
-  app.add_option("--clock", clock, "DOS date and time at start")
-      ->type_name("\"YYYY-MM-DD HH:MM:SS\"");
-  app.add_option("--keys", keys,
-                 "headless run: keys from FILE on a virtual clock; the terminal is not used")
-      ->type_name("FILE");
-  app.add_option("--screen", screen, "writes the screen at the end of the run")->type_name("FILE");
-  app.add_option("--transcript", transcript,
-                 "writes the screen each time the program begins to wait, and at the end")
-      ->type_name("FILE");
-  app.add_option("--screen-format", screen_format,
-                 "text (default): the characters of each row; cells: each row's 80 cells as\n"
-                 "four hexadecimal digits, character then attribute (411E), blank-separated")
-      ->check(CLI::IsMember({"text", "cells"}, CLI::ignore_case));
-  app.add_flag("--syslog", syslog,
-               "reports each recorded logon, lock-out and pass-name entry to the system\n"
-               "log (facility authpriv, ident quillbex)");
-  app.add_option("--syslog-socket", syslog_socket,
-                 "the system log's socket (default /dev/log); implies --syslog")
-      ->type_name("PATH");
-  app.footer(
-      "Command tail: quillbex [options] [--] [/Q] [/M] [/N]\n"
-      "Example: quillbex --drive C=/var/lib/quillbex/drive_c --syslog /q");
+  DeclareOptions(app, words);
 
   bool has_separator = false;
   const size_t tail_start = TailStart(app, arguments, has_separator);
@@ -227,45 +298,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   }
 
   try {
-    for (const std::string& d : drives) AddDrive(options, d);
-    if (!cwd.empty()) ParseDosDirectory(cwd, options.cwd_drive, options.cwd_directory);
-    options.machine.machine_class =
-        protect::AsciiUpper(machine) == "AT" ? pc::MachineClass::kAt : pc::MachineClass::kXt;
-    options.machine.keyboard = keyboard == "84" ? pc::KeyboardKind::k84 : pc::KeyboardKind::k101;
-    static const std::map<std::string, pc::AdapterKind> kAdapters = {
-        {"VGA", pc::AdapterKind::kVga},
-        {"MCGA", pc::AdapterKind::kMcga},
-        {"EGA", pc::AdapterKind::kEga},
-        {"CGA", pc::AdapterKind::kCga},
-        {"MDA", pc::AdapterKind::kMda},
-        {"HERCULES", pc::AdapterKind::kHercules},
-        {"HERCULES-PLUS", pc::AdapterKind::kHerculesPlus},
-        {"INCOLOR", pc::AdapterKind::kHerculesInColor}};
-    options.machine.adapter = kAdapters.at(protect::AsciiUpper(adapter));
-    if (!ega_switches.empty()) {
-      options.machine.ega_switches =
-          static_cast<uint8_t>(ParseNumber("--ega-switches", ega_switches, 0, 15));
-    }
-    if (!mode.empty()) {
-      const auto start_mode = static_cast<uint8_t>(ParseNumber("--mode", mode, 0, 255));
-      CheckStartMode(options.machine, adapter, start_mode);
-      options.machine.initial_mode = start_mode;
-    }
-    if (!rows.empty()) {
-      options.machine.bios_rows_byte =
-          static_cast<uint8_t>(ParseNumber("--rows", rows, 1, 256) - 1);
-    }
-    if (!clock.empty()) options.clock = ParseClock(clock);
-    if (!keys.empty()) options.keys = keys;
-    if (!screen.empty()) options.screen = screen;
-    if (!transcript.empty()) options.transcript = transcript;
-    if (!syslog_socket.empty()) {
-      options.system_log = syslog_socket;
-    } else if (syslog) {
-      options.system_log = kSystemLogSocket;
-    }
-    options.screen_format =
-        protect::AsciiUpper(screen_format) == "CELLS" ? ScreenFormat::kCells : ScreenFormat::kText;
+    TakeOptions(words, options);
   } catch (const UsageError& error) {
     result.exit_status = kUsageExitStatus;
     result.error = std::string("quillbex: ") + error.what() + "\n";

@@ -6,13 +6,16 @@
 #include "console/keyboard_control.h"
 #include "logon/code_locations.h"
 #include "logon/data_file.h"
+#include "logon/data_file_names.h"
 #include "logon/door_report.h"
 #include "protect/restored_text_matcher.h"
 
 namespace quillbex::logon {
 namespace {
 
-Text AccessListPath(const ProgramContext& context) { return context.state.DataDir + "ACC.ESS"; }
+Text AccessListPath(const ProgramContext& context) {
+  return context.state.DataDir + data_file::kAccessList;
+}
 
 // Judges the open access list's lines in order until one admits the person. A corrupt line is
 // reported and passed over: it can admit no one, and the file stays for the administrator to

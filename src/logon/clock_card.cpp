@@ -2,6 +2,7 @@
 
 #include "dos/system_values.h"
 #include "logon/code_locations.h"
+#include "logon/data_file_names.h"
 
 namespace quillbex::logon {
 namespace {
@@ -11,7 +12,7 @@ Text SettingOfDataDir(ProgramContext& context) {
   // A directory typed at the data-directory prompt is the typist's choice, made before anyone
   // was checked: a CLOCKCAL.CRD there could name any program to run with the break keys free.
   if (context.state.DataDirFromPrompt.IsSet()) return kSelfSettingCard;
-  const Text file = context.state.DataDir + "CLOCKCAL.CRD";
+  const Text file = context.state.DataDir + data_file::kClockCard;
   if (!context.FileExists(file)) return kSelfSettingCard;
   context.files.OpenFile(file, kCardFile, dos::FileMode::kInput);
   const Text setting = context.files.ReadFileLine(kCardFile);

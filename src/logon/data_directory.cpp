@@ -12,6 +12,7 @@ namespace {
 constexpr int kNoticeRow = 20;
 constexpr int kNoticeSeconds = 2;
 constexpr const char* kDefaultDir = "\\LOGDATA";
+constexpr const char* kDirectoryFile = "\\LOGDIR.DAT";  // its first line names DataDir
 
 void ShowNotice(ProgramContext& context, const Text& notice) {
   context.console.MoveCursor(kNoticeRow, NoticeColumn(notice.Length()));
@@ -64,12 +65,12 @@ void ResolveDataDir(ProgramContext& context) {
     // Only a root without the entry has no \LOGDIR.DAT. One that stands there but cannot be
     // read ends the run: taken as missing, it would send the data files to \LOGDATA, where no
     // access list may stand, and so open the door to every name.
-    if (!FindDataFile(context, "\\LOGDIR.DAT")) {
+    if (!FindDataFile(context, kDirectoryFile)) {
       ShowNotice(context, "LOGDIR.DAT doesn't exist. Assuming directory \\LOGDATA");
       UseDefaultDir(context);
       return;
     }
-    context.files.OpenFile("\\LOGDIR.DAT", kReadFile, dos::FileMode::kInput);
+    context.files.OpenFile(kDirectoryFile, kReadFile, dos::FileMode::kInput);
     data_dir = context.files.ReadFileLine(kReadFile);
     context.files.CloseAllFiles();
     // A first line that names no directory: the file is there but says nothing, so the

@@ -9,8 +9,6 @@
 namespace quillbex::logon {
 namespace {
 
-constexpr int kLatestYear = 2050;
-
 bool HasDay31(int month) {
   switch (month) {
     case 1:

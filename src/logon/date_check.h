@@ -13,6 +13,9 @@ namespace quillbex::logon {
 
 enum class DateCheck : int16_t { kValid = 0, kInvalid = 1 };
 
+// The last year a date may have.
+inline constexpr int16_t kLatestYear = 2050;
+
 // The earliest date when the program file sets none.
 inline constexpr int16_t kDefaultMinMonth = 8;
 inline constexpr int16_t kDefaultMinDay = 14;

@@ -8,6 +8,7 @@
 #include "dos/system_values.h"
 #include "logon/code_locations.h"
 #include "logon/data_file.h"
+#include "logon/data_file_names.h"
 #include "logon/door_report.h"
 #include "logon/protected_text.h"
 
@@ -47,8 +48,8 @@ bool SameDate(const pc::DosDate& a, const pc::DosDate& b) {
 // whole (a full disk, a failing one) is taken back from both logs before the error goes on to
 // the report, and LOG.ON gets its attributes back.
 void AppendRecord(ProgramContext& context, const Text& name_line, const Text& accessed_line) {
-  const Text hidden_log = context.state.DataDir + "LOG.ON";
-  const Text plain_log = context.state.DataDir + "LOGONS.LOG";
+  const Text hidden_log = context.state.DataDir + data_file::kHiddenLog;
+  const Text plain_log = context.state.DataDir + data_file::kPlainLog;
   const dos::PathArgument hidden_path(hidden_log);
   dos::FileServices& services = context.file_services;
   dos::Files& files = context.files;
@@ -100,7 +101,7 @@ void DateText(Text& buffer, int16_t& length, int16_t form_flag, const pc::DosDat
   const std::string_view stem = kDayStems.Name(date.weekday);
   const std::string_view month = kMonthNames.Name(date.month - 1);
   std::string text;
-  if (form_flag == 0) {
+  if (form_flag == kLongDateForm) {
     text.append(stem).append("day, ").append(month);
   } else {
     text.append(stem.substr(0, 3)).append(", ").append(month.substr(0, 3));
@@ -127,15 +128,16 @@ void RecordLogon(ProgramContext& context, const Text& first_name, const Text& la
 
   Text date_text = Text::Blanks(kDateBufferLength);
   int16_t date_length = 0;
-  DateText(date_text, date_length, 1, date);
+  DateText(date_text, date_length, kShortDateForm, date);
   date_text = date_text.Left(date_length);
 
+  const Text twelve_hour_time = TwelveHourTime(time);
   const Text name_line = first_name.Upper() + " " + last_name.Upper();
   const Text accessed_line =
-      "      accessed the computer on " + date_text + " at " + TwelveHourTime(time);
+      "      accessed the computer on " + date_text + " at " + twelve_hour_time;
 
   AppendRecord(context, name_line, accessed_line);
-  ReportLogonRecorded(context, name_line, date_text, TwelveHourTime(time));
+  ReportLogonRecorded(context, name_line, date_text, twelve_hour_time);
 }
 
 }  // namespace quillbex::logon

@@ -7,6 +7,7 @@
 #include "logon/access_list.h"
 #include "logon/code_locations.h"
 #include "logon/data_file.h"
+#include "logon/data_file_names.h"
 #include "logon/door_report.h"
 #include "logon/protected_text.h"
 
@@ -53,7 +54,7 @@ int16_t CheckLetters(const Text& text) {
 
 void ReadPassNames(ProgramContext& context, Text& first_pass_name, Text& second_pass_name) {
   console::ProgramUnit unit(at::kPassNames);
-  const Text path = context.state.DataDir + "PASS.WRD";
+  const Text path = context.state.DataDir + data_file::kPassNames;
   dos::FileServices& services = context.file_services;
   if (!FindDataFile(context, path)) return;  // no pass-name file: no pass-names
   services.SetAttributes(dos::PathArgument(path), kNormalAttributes);

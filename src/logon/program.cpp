@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "console/adapter_detection.h"
 #include "console/console.h"
 #include "console/keyboard_control.h"
 #include "dos/file_services.h"
@@ -76,8 +77,8 @@ void StartUp(ProgramContext& context) {
   state.NoticeColours = colours::kRedOnBlack;
   state.FastScreenCopy = 1;
   state.AdapterClass = DetectAdapter(context);
-  if (state.AdapterClass == 0) state.MonoSwitch.Set();
-  if (state.AdapterClass == -1) state.FastScreenCopy = 0;
+  if (state.AdapterClass == console::kPlainMonochromeAdapter) state.MonoSwitch.Set();
+  if (state.AdapterClass == console::kCgaOrMonochromeEga) state.FastScreenCopy = 0;
   console.ServePending();
   {
     console::ProgramUnit switches(at::kSwitches);

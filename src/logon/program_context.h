@@ -13,7 +13,8 @@
 namespace quillbex::logon {
 
 // The file numbers the steps open their files under. A step that works with one file at a time
-// has it as file 1; only the log step keeps two files open together.
+// has it as file 1, but for the clock-card step, which reads its setting as file 2; only the
+// log step keeps two files open together.
 inline constexpr int kReadFile = 1;
 inline constexpr int kCardFile = 2;       // CLOCKCAL.CRD
 inline constexpr int kHiddenLogFile = 2;  // LOG.ON

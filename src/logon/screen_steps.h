@@ -10,7 +10,7 @@
 
 namespace quillbex::logon {
 
-// The display adapter class (console/adapter_detection.h); 0 and -1 matter to the start-up.
+// The display adapter class (console/adapter_detection.h).
 int16_t DetectAdapter(ProgramContext& context);
 
 // console::kSaveScreen saves ScreenRows rows and the cursor; any other mode puts them back.

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "console/keyboard_control.h"
 #include "console/text.h"
 
 namespace quillbex::logon {
@@ -43,10 +44,9 @@ inline constexpr ColourPair kGreyOnBlack{7, 0};
 inline constexpr ColourPair kBlackOnGrey{0, 7};
 }  // namespace colours
 
-// The mode argument of the keyboard operations: 1 switches on or lets through, 2 switches off
-// or holds off.
-inline constexpr int16_t kOnArgument = 1;
-inline constexpr int16_t kOffArgument = 2;
+// The mode argument of the keyboard operations: on or lets through, off or holds off.
+inline constexpr int16_t kOnArgument = console::kModeOn;
+inline constexpr int16_t kOffArgument = console::kModeOff;
 
 // BypassFlag once the pass-names were entered.
 inline constexpr int16_t kPassNamesEntered = 20;

@@ -87,7 +87,7 @@ TEST(RealTerminal, TypesAtThePromptsAndATermSignalEndsItWithTheTerminalRestored)
 }
 
 TEST(RealTerminal, TheTitleWindowShowsInColourAndInMonochrome) {
-  if (RunShell("command -v tmux").exit_status != 0) GTEST_SKIP() << "tmux is not installed";
+  if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
   struct Case {
     const char* tail;
     std::vector<std::string> colours;  // SGR parameters in force at the title, as tmux has them
@@ -161,7 +161,7 @@ TEST(RealTerminal, TheGrowingWindowSendsEachDrawingAndOnlyWhatChanged) {
 }
 
 TEST(RealTerminal, PastedTextArrivesWholeAtAPrompt) {
-  if (RunShell("command -v tmux").exit_status != 0) GTEST_SKIP() << "tmux is not installed";
+  if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
   Sandbox box;
   TmuxServer tmux;
   ASSERT_NO_FATAL_FAILURE(StartAtThePrompt(tmux, box.Command("/q") + "; sleep 60"));
@@ -176,7 +176,7 @@ TEST(RealTerminal, PastedTextArrivesWholeAtAPrompt) {
 }
 
 TEST(RealTerminal, TheFirstScreenUnderTmuxClearsItsBlanksRatherThanWritingThem) {
-  if (RunShell("command -v tmux").exit_status != 0) GTEST_SKIP() << "tmux is not installed";
+  if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
   Sandbox box;
   TmuxServer tmux;
   const std::string sent = (box.home().path() / "sent.bin").string();
@@ -192,7 +192,7 @@ TEST(RealTerminal, TheFirstScreenUnderTmuxClearsItsBlanksRatherThanWritingThem) 
 }
 
 TEST(RealTerminal, ATerminalThatCannotShowTheScreenIsRefused) {
-  if (RunShell("command -v tmux").exit_status != 0) GTEST_SKIP() << "tmux is not installed";
+  if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
   Sandbox box;
   TmuxServer tmux;
   const std::string err_file = (box.home().path() / "err.txt").string();
@@ -230,7 +230,7 @@ std::string PaneAfterATermSignal(const std::string& term, const std::string& tai
 }
 
 TEST(RealTerminal, WithoutAnAlternateScreenNoNameIsLeftOnTheScreen) {
-  if (RunShell("command -v tmux").exit_status != 0) GTEST_SKIP() << "tmux is not installed";
+  if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
   // The Linux console's description has no alternate screen: the screen is cleared at the
   // end, unless /N asks for its last picture to stay.
   for (const bool keep : {false, true}) {
@@ -242,7 +242,7 @@ TEST(RealTerminal, WithoutAnAlternateScreenNoNameIsLeftOnTheScreen) {
 }
 
 TEST(RealTerminal, APaddedTerminalDescriptionLeavesNoPaddingOnTheScreen) {
-  if (RunShell("command -v tmux").exit_status != 0) GTEST_SKIP() << "tmux is not installed";
+  if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
   // vt100's strings carry padding ($<5>); what the program writes itself at the end (the
   // cursor put below its last screen) must not show it as text.
   const std::string screen = PaneAfterATermSignal("vt100", "/q /n");

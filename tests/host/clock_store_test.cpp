@@ -1,5 +1,5 @@
-// The clock stores: what a program stored in the offset file reaches the clock once, and a
-// store's own writes are no news.
+// The clock stores: what a program stored in the offset file reaches the clock once, a
+// store's own writes are no news, and an offset that cannot be stored is told.
 
 #include "host/clock_store.h"
 
@@ -41,6 +41,27 @@ TEST_F(ClockStoreTest, TheFileStoreRereadsOnlyWhatOthersWrote) {
   EXPECT_EQ(store.Reread(), milliseconds{-250});
   std::filesystem::remove(file_);  // no offset: the host's time
   EXPECT_EQ(store.Reread(), milliseconds{0});
+}
+
+TEST_F(ClockStoreTest, AnOffsetTheFileStoreCannotWriteIsToldAndTheOldFileKept) {
+  state_.WriteFile("not-a-directory", "");
+  FileClockStore blocked(state_.path() / "not-a-directory" / "clock-offset");
+  blocked.Save(milliseconds{1500});
+  ASSERT_TRUE(blocked.save_failure().has_value());
+  EXPECT_NE(blocked.save_failure()->find("not-a-directory"), std::string::npos);
+  EXPECT_EQ(blocked.Load(), milliseconds{0});
+
+  // A directory where the new file would be written.
+  ProgramStores("250\n");
+  std::filesystem::create_directory(file_.string() + ".new");
+  FileClockStore store(file_);
+  store.Save(milliseconds{-40});
+  ASSERT_TRUE(store.save_failure().has_value());
+  EXPECT_EQ(state_.ReadFile("clock-offset"), "250\n");
+  std::filesystem::remove(file_.string() + ".new");
+  store.Save(milliseconds{-40});
+  EXPECT_EQ(store.save_failure(), std::nullopt);
+  EXPECT_EQ(store.Load(), milliseconds{-40});
 }
 
 TEST_F(ClockStoreTest, TheMemoryStoreTakesWhatAProgramWroteButNeverWritesTheFile) {

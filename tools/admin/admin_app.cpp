@@ -2,7 +2,6 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <limits>
 #include <string>
@@ -16,6 +15,8 @@
 #include "admin/passnames_command.h"
 #include "admin/settings_command.h"
 #include "admin/verify_command.h"
+#include "logon/data_file_names.h"
+#include "protect/ascii_case.h"
 
 namespace quillbex::admin {
 namespace {
@@ -23,9 +24,7 @@ namespace {
 // The pass-names are secrets: no command but passnames opens their file, and that one never
 // shows them.
 void RefuseToShowPassNames(const std::filesystem::path& file) {
-  std::string name = file.filename().string();
-  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  if (name == "PASS.WRD") {
+  if (protect::AsciiUpper(file.filename().string()) == logon::data_file::kPassNames) {
     throw AdminError(kExitRefused, file.string() +
                                        " is the pass-name file: its lines are secrets and this "
                                        "command does not show them (use passnames to replace it)");
@@ -208,8 +207,9 @@ int RunAdmin(int argc, const char* const* argv, const Io& io) {
                         ->check(CLI::Range(0, 255));
   auto* max_last = settings->add_option("--max-last", args.max_last, "Longest last name")
                        ->check(CLI::Range(0, 255));
-  auto* earliest = settings->add_option("--earliest", args.earliest,
-                                        "Earliest date accepted, MM-DD-YYYY (1980-2050)");
+  auto* earliest = settings->add_option(
+      "--earliest", args.earliest,
+      "Earliest date accepted, MM-DD-YYYY (1980-" + std::to_string(kLatestEarliestYear) + ")");
   bool show_wanted = false;
   auto* show = settings->add_flag("--show", show_wanted, "Show the settings (the default)");
   show->excludes(max_first)->excludes(max_last)->excludes(earliest);
@@ -283,7 +283,8 @@ int RunAdmin(int argc, const char* const* argv, const Io& io) {
         change.earliest = ParseEarliestDate(args.earliest);
         if (!change.earliest) {
           io.Message("settings: --earliest " + args.earliest +
-                     " is not a real date MM-DD-YYYY with a year of 1980-2050");
+                     " is not a real date MM-DD-YYYY with a year of 1980-" +
+                     std::to_string(kLatestEarliestYear));
           return kExitUsage;
         }
       }

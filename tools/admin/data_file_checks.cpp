@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "admin/host_files.h"
+#include "logon/data_file_names.h"
 
 namespace quillbex::admin {
 
@@ -72,13 +73,14 @@ void CheckDataFile(const Io& io, const fs::path& path) {
 }  // namespace
 
 void WarnAboutDataFiles(const Io& io, const fs::path& directory) {
-  const std::optional<fs::path> access_list = FindDosName(directory, "ACC.ESS");
+  const std::optional<fs::path> access_list = FindDosName(directory, logon::data_file::kAccessList);
   if (!access_list) {
     io.Warning(directory.string() + " holds no ACC.ESS: every name is admitted");
   } else {
     CheckDataFile(io, *access_list);
   }
-  if (const std::optional<fs::path> pass_names = FindDosName(directory, "PASS.WRD")) {
+  if (const std::optional<fs::path> pass_names =
+          FindDosName(directory, logon::data_file::kPassNames)) {
     CheckDataFile(io, *pass_names);
   }
 }

@@ -11,11 +11,14 @@
 #include <string>
 #include <string_view>
 
+#include "pc/kernel/dos_kernel.h"
+
 namespace quillbex::admin {
 
 // The DOS attributes the logon program leaves on its protected files: read-only, hidden,
 // system.
-inline constexpr uint8_t kProtectedFileAttributes = 0x07;
+inline constexpr uint8_t kProtectedFileAttributes =
+    pc::attr::kReadOnly | pc::attr::kHidden | pc::attr::kSystem;
 // Owner only: the protected form hides nothing from anyone who can read the file.
 inline constexpr mode_t kProtectedFileMode = 0600;
 

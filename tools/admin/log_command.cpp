@@ -7,6 +7,7 @@
 #include "admin/admin_error.h"
 #include "admin/host_files.h"
 #include "admin/log_records.h"
+#include "logon/data_file_names.h"
 #include "protect/ascii_case.h"
 
 namespace quillbex::admin {
@@ -15,9 +16,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view kHiddenLogName = "LOG.ON";
-constexpr std::string_view kPlainLogName = "LOGONS.LOG";
-constexpr std::string_view kAccessListName = "ACC.ESS";
+using logon::data_file::kAccessList;
+using logon::data_file::kHiddenLog;
+using logon::data_file::kPlainLog;
 
 // A record as it is shown: its name, its date and time, and what is wrong with it.
 struct ShownRecord {
@@ -59,7 +60,7 @@ struct LoadedLog {
 
 // The log itself, or the log of that name in a data directory (found as DOS finds names).
 LoadedLog LoadLog(const fs::path& source, bool plain) {
-  const std::string_view name = plain ? kPlainLogName : kHiddenLogName;
+  const std::string_view name = plain ? kPlainLog : kHiddenLog;
   LoadedLog log;
   std::error_code error;
   if (fs::is_directory(source, error)) {
@@ -71,11 +72,11 @@ LoadedLog LoadLog(const fs::path& source, bool plain) {
     // A log named as a file is read in its own form: the plain log's lines are no protected
     // lines, and the hidden log's no text.
     const std::string file_name = protect::AsciiUpper(log.path.filename().string());
-    if (file_name == kPlainLogName) plain = true;
-    if (file_name == kHiddenLogName && plain) {
+    if (file_name == kPlainLog) plain = true;
+    if (file_name == kHiddenLog && plain) {
       throw AdminError(kExitUsage, log.path.string() +
                                        " is the hidden log: --plain reads the plain log " +
-                                       std::string(kPlainLogName));
+                                       std::string(kPlainLog));
     }
   }
   const std::string data = ReadExistingFile(log.path);
@@ -176,7 +177,7 @@ int RunLastlog(const Io& io, const fs::path& directory, bool plain, OutputFormat
     if (record.name && record.stamp) latest[protect::AsciiUpper(*record.name)] = *record.stamp;
   }
   std::vector<std::string> names;
-  const auto list = FindDosName(directory, kAccessListName);
+  const auto list = FindDosName(directory, kAccessList);
   if (list) {
     names = ReadAccessKeys(*list);
   } else {

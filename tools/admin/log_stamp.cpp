@@ -2,8 +2,9 @@
 
 #include <array>
 #include <charconv>
-#include <chrono>
 #include <cstdio>
+
+#include "admin/calendar.h"
 
 namespace quillbex::admin {
 
@@ -50,12 +51,7 @@ class Scanner {
   std::string_view rest_;
 };
 
-bool RealDate(const LogDate& date) {
-  return std::chrono::year_month_day{std::chrono::year{date.year},
-                                     std::chrono::month{static_cast<unsigned>(date.month)},
-                                     std::chrono::day{static_cast<unsigned>(date.day)}}
-      .ok();
-}
+bool RealDate(const LogDate& date) { return IsCalendarDate(date.year, date.month, date.day); }
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "admin/admin_error.h"
+#include "admin/calendar.h"
 #include "admin/host_files.h"
 #include "logon/settings_block.h"
 #include "pc/kernel/host_attributes.h"
@@ -14,13 +15,6 @@ namespace quillbex::admin {
 namespace {
 
 namespace block = logon::settings_block;
-
-bool IsLeapYear(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
-
-int DaysInMonth(int month, int year) {
-  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
-}
 
 // The digits of one date field, or -1.
 int Field(std::string_view text, std::size_t min_digits, std::size_t max_digits) {
@@ -42,8 +36,8 @@ std::optional<EarliestDate> ParseEarliestDate(std::string_view text) {
   date.month = Field(text.substr(0, first_dash), 1, 2);
   date.day = Field(text.substr(first_dash + 1, second_dash - first_dash - 1), 1, 2);
   date.year = Field(text.substr(second_dash + 1), 4, 4);
-  if (date.year < 1980 || date.year > kLatestEarliestYear || date.month < 1 || date.month > 12 ||
-      date.day < 1 || date.day > DaysInMonth(date.month, date.year)) {
+  if (date.year < 1980 || date.year > kLatestEarliestYear ||
+      !IsCalendarDate(date.year, date.month, date.day)) {
     return std::nullopt;
   }
   return date;

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "admin/io.h"
+#include "logon/date_check.h"
 
 namespace quillbex::admin {
 
@@ -22,9 +23,9 @@ struct SettingsChange {
   std::optional<EarliestDate> earliest;
 };
 
-// The logon program takes no date after 2050, so an earliest date after that year would refuse
-// every logon.
-inline constexpr int kLatestEarliestYear = 2050;
+// The logon program takes no date after its latest year, so an earliest date after that year
+// would refuse every logon.
+inline constexpr int kLatestEarliestYear = logon::kLatestYear;
 
 // A real date written MM-DD-YYYY (one or two digits for month and day) with a year of
 // 1980-2050; std::nullopt otherwise.

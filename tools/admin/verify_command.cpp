@@ -11,6 +11,7 @@
 #include "admin/host_files.h"
 #include "admin/log_records.h"
 #include "admin/text_lines.h"
+#include "logon/data_file_names.h"
 #include "pc/kernel/host_attributes.h"
 
 namespace quillbex::admin {
@@ -19,8 +20,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view kHiddenLogName = "LOG.ON";
-constexpr std::string_view kPlainLogName = "LOGONS.LOG";
+using logon::data_file::kHiddenLog;
+using logon::data_file::kPlainLog;
 
 struct Log {
   bool present = false;
@@ -53,21 +54,20 @@ std::string Finding(const PairedRecord& pair) {
       return "differs";
     case Pairing::kCut:
       if (pair.plain_cut && pair.hidden_cut) return "is cut in both logs";
-      return std::string("is cut in ") +
-             std::string(pair.plain_cut ? kPlainLogName : kHiddenLogName);
+      return std::string("is cut in ") + std::string(pair.plain_cut ? kPlainLog : kHiddenLog);
     case Pairing::kOnlyPlain:
-      return std::string("is missing from ") + std::string(kHiddenLogName) +
-             (pair.plain->whole() ? "" : " and cut in " + std::string(kPlainLogName));
+      return std::string("is missing from ") + std::string(kHiddenLog) +
+             (pair.plain->whole() ? "" : " and cut in " + std::string(kPlainLog));
     case Pairing::kOnlyHidden:
-      return std::string("is missing from ") + std::string(kPlainLogName) +
-             (pair.hidden->whole() ? "" : " and cut in " + std::string(kHiddenLogName));
+      return std::string("is missing from ") + std::string(kPlainLog) +
+             (pair.hidden->whole() ? "" : " and cut in " + std::string(kHiddenLog));
   }
   return "differs";
 }
 
 // The data files whose DOS attributes the logon program reads.
-constexpr std::string_view kAttributeFiles[] = {"ACC.ESS", "PASS.WRD", kHiddenLogName,
-                                                kPlainLogName};
+constexpr std::string_view kAttributeFiles[] = {
+    logon::data_file::kAccessList, logon::data_file::kPassNames, kHiddenLog, kPlainLog};
 
 // A file whose user.DOSATTRIB cannot be read is taken by the logon program as one without
 // attributes: a read-only log is then written to, a hidden file found by every search.
@@ -90,8 +90,8 @@ int RunVerify(const Io& io, const fs::path& directory) {
   }
   WarnAboutDataFiles(io, directory);
   WarnOfUnreadableAttributes(io, directory);
-  const Log hidden = LoadLog(directory, kHiddenLogName);
-  const Log plain = LoadLog(directory, kPlainLogName);
+  const Log hidden = LoadLog(directory, kHiddenLog);
+  const Log plain = LoadLog(directory, kPlainLog);
   if (!hidden.present && !plain.present) {
     io.out << "0 records agree\n";
     return kExitSuccess;
@@ -105,7 +105,7 @@ int RunVerify(const Io& io, const fs::path& directory) {
   io.out << agreed << (agreed == 1 ? " record agrees\n" : " records agree\n");
   bool all_agree = hidden.present && plain.present;
   for (const auto& [present, name] :
-       {std::pair{hidden.present, kHiddenLogName}, std::pair{plain.present, kPlainLogName}}) {
+       {std::pair{hidden.present, kHiddenLog}, std::pair{plain.present, kPlainLog}}) {
     if (!present) io.out << name << " is missing from " << directory.string() << '\n';
   }
   // Every record that does not agree is named, and the comparison goes on after it.
@@ -114,8 +114,8 @@ int RunVerify(const Io& io, const fs::path& directory) {
     if (pair.pairing == Pairing::kAgree) continue;
     all_agree = false;
     io.out << "record " << i + 1 << ' ' << Finding(pair) << '\n';
-    ShowVersion(io, kPlainLogName, pair.plain);
-    ShowVersion(io, kHiddenLogName, pair.hidden);
+    ShowVersion(io, kPlainLog, pair.plain);
+    ShowVersion(io, kHiddenLog, pair.hidden);
   }
   return all_agree ? kExitSuccess : kExitRefused;
 }
