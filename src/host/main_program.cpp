@@ -187,7 +187,13 @@ int RunInTerminal(const Options& options, const pc::DosConfig& dos) {
   }
   OutputFiles files(options);
   RealClock clock;
-  FileClockStore store(ClockOffsetPath());
+  std::filesystem::path offset_file;
+  try {
+    offset_file = ClockOffsetPath();
+  } catch (const std::runtime_error& error) {
+    throw UsageError(error.what());
+  }
+  FileClockStore store(offset_file);
   RealTerminal terminal(clock, options.machine.keyboard, DisplayFor(options.machine.adapter),
                         files.transcript_stream, files.format);
   std::unique_ptr<pc::Machine> machine = MakeMachine(options, terminal, clock, store, dos);
@@ -240,6 +246,11 @@ int Main(int argc, char** argv) {
   } catch (const UsageError& error) {
     std::cerr << "quillbex: " << error.what() << "\n";
     return kUsageExitStatus;
+  } catch (const std::exception& error) {
+    // A failure of the run's own set-up (the signal pipe, say) ends it with the internal
+    // failure's status rather than an abort, so that a gate reads it as a failed run.
+    ReportInternalError(error);
+    return kInternalErrorExitStatus;
   }
 }
 

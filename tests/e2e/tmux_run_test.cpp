@@ -3,6 +3,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -191,22 +192,49 @@ TEST(RealTerminal, TheFirstScreenUnderTmuxClearsItsBlanksRatherThanWritingThem) 
   EXPECT_LT(bytes, 1536u);
 }
 
-TEST(RealTerminal, ATerminalThatCannotShowTheScreenIsRefused) {
+// A run that cannot be set up is refused with a usage error, before the screen is taken.
+TEST(RealTerminal, ARunThatCannotBeSetUpIsRefused) {
   if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
-  Sandbox box;
-  TmuxServer tmux;
-  const std::string err_file = (box.home().path() / "err.txt").string();
-  const std::string exit_file = (box.home().path() / "exit.txt").string();
-  const std::string pane_command = "export TERM=dumb; " + box.Command("/q") + " 2> " +
-                                   Quote(err_file) + "; echo EXIT=$? > " + Quote(exit_file) +
-                                   "; sleep 60";
-  ASSERT_EQ(
-      RunShell(tmux.Tmux("new-session -d -x 80 -y 25 -s main " + Quote(pane_command))).exit_status,
-      0);
-  ASSERT_TRUE(Eventually([&] { return box.home().ReadFile("exit.txt").size() > 0; }));
-  EXPECT_EQ(box.home().ReadFile("exit.txt"), "EXIT=2\n");
-  EXPECT_THAT(box.home().ReadFile("err.txt"),
-              HasSubstr("the terminal (TERM=dumb) cannot show the screen"));
+  struct Case {
+    const char* name;
+    std::string (*command)(const Sandbox& box);
+    const char* message;
+  };
+  std::vector<Case> cases = {
+      {"a terminal without the screen's abilities",
+       [](const Sandbox& box) { return "export TERM=dumb; " + box.Command("/q"); },
+       "the terminal (TERM=dumb) cannot show the screen"},
+  };
+  // Nowhere to keep the DOS clock's offset that the run may set: no HOME and an account
+  // without a passwd entry, which only root can take on.
+  constexpr uid_t kAccountWithoutEntry = 54321;
+  if (geteuid() == 0 && getpwuid(kAccountWithoutEntry) == nullptr) {
+    cases.push_back({"an account without a home",
+                     [](const Sandbox& box) {
+                       return box.Environment() +
+                              " setpriv --reuid=" + std::to_string(kAccountWithoutEntry) +
+                              " --regid=" + std::to_string(kAccountWithoutEntry) +
+                              " --clear-groups env -u HOME -u XDG_STATE_HOME " +
+                              Quote(QUILLBEX_BINARY) + " --drive " +
+                              Quote("C=" + box.drive().path().string()) + " /q";
+                     },
+                     "cannot tell the home directory"});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Sandbox box;
+    TmuxServer tmux;
+    const std::string err_file = (box.home().path() / "err.txt").string();
+    const std::string exit_file = (box.home().path() / "exit.txt").string();
+    const std::string pane_command = c.command(box) + " 2> " + Quote(err_file) +
+                                     "; echo EXIT=$? > " + Quote(exit_file) + "; sleep 60";
+    ASSERT_EQ(RunShell(tmux.Tmux("new-session -d -x 80 -y 25 -s main " + Quote(pane_command)))
+                  .exit_status,
+              0);
+    ASSERT_TRUE(Eventually([&] { return box.home().ReadFile("exit.txt").size() > 0; }));
+    EXPECT_EQ(box.home().ReadFile("exit.txt"), "EXIT=2\n");
+    EXPECT_THAT(box.home().ReadFile("err.txt"), HasSubstr(c.message));
+  }
 }
 
 // Runs the program under TERM `term` at a shell prompt in tmux, types John at the first
