@@ -118,6 +118,7 @@ void RealTerminal::Open(Screen screen) {
   scrollok(stdscr, FALSE);
   leaveok(stdscr, FALSE);
   set_escdelay(kEscapeDelayMilliseconds);
+  DefineKnownKeys();
   colours_ = 0;
   if (has_colors() && start_color() == OK) colours_ = COLORS;
   utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;

@@ -79,6 +79,10 @@ class RealTerminal : public pc::Terminal {
   void ReadKeys();
   void HandleCharacter(char32_t character);
   void HandleKeyCode(int code);
+  // The PC key of a curses key code, if it stands for one.
+  std::optional<pc::Keystroke> KeyForCode(int code) const;
+  // Teaches curses the keys of KnownKeySequences that the terminal description leaves out.
+  void DefineKnownKeys();
   void Push(const pc::Keystroke& key);
   // Draws the frame into curses (the cells that changed); Flush sends it to the terminal.
   void Draw(const pc::Frame& frame);
@@ -98,6 +102,7 @@ class RealTerminal : public pc::Terminal {
   bool utf8_ = true;
   int colours_ = 0;  // what the terminal has: 0 (none), 8, 16 or more
 
+  std::vector<pc::Keystroke> known_keys_;     // by key code from kFirstKnownKeyCode
   std::deque<std::vector<uint8_t>> pending_;  // keys typed, not yet taken
   bool pending_announced_ = false;            // a wait already returned for the first pending key
   bool signal_reported_ = false;

@@ -16,12 +16,36 @@ namespace {
 // typing feels immediate, rarely enough that the work makes no system call per service.
 constexpr pc::Clock::Duration kKeyReadInterval = std::chrono::milliseconds(10);
 
+// Key codes for the sequences curses learns from KnownKeySequences: far above its own codes
+// (and those it numbers for the description's extended keys), below its limit of 65535.
+constexpr int kFirstKnownKeyCode = 0x7000;
+
 }  // namespace
 
 void RealTerminal::Push(const pc::Keystroke& key) { pending_.push_back(pc::ScanBytes(key)); }
 
 void RealTerminal::HandleCharacter(char32_t character) {
   if (auto key = TranslateCharacter(character, keyboard_)) Push(*key);
+}
+
+void RealTerminal::DefineKnownKeys() {
+  known_keys_.clear();
+  for (const KnownKeySequence& known : KnownKeySequences(keyboard_)) {
+    // Only bytes the description leaves free: its own keys, and the keys its sequences begin
+    // with, keep their meaning.
+    if (key_defined(known.bytes.c_str()) != 0) continue;
+    const int code = kFirstKnownKeyCode + static_cast<int>(known_keys_.size());
+    if (define_key(known.bytes.c_str(), code) == OK) known_keys_.push_back(known.key);
+  }
+}
+
+std::optional<pc::Keystroke> RealTerminal::KeyForCode(int code) const {
+  if (code >= kFirstKnownKeyCode &&
+      code - kFirstKnownKeyCode < static_cast<int>(known_keys_.size())) {
+    return known_keys_[static_cast<size_t>(code - kFirstKnownKeyCode)];
+  }
+  const char* name = keyname(code);
+  return TranslateKeyCode(code, name != nullptr ? name : "", keyboard_);
 }
 
 void RealTerminal::HandleKeyCode(int code) {
@@ -35,8 +59,7 @@ void RealTerminal::HandleKeyCode(int code) {
     }
     return;
   }
-  const char* name = keyname(code);
-  if (auto key = TranslateKeyCode(code, name != nullptr ? name : "", keyboard_)) Push(*key);
+  if (auto key = KeyForCode(code)) Push(*key);
 }
 
 void RealTerminal::ReadKeys() {
@@ -65,9 +88,7 @@ void RealTerminal::ReadKeys() {
       HandleCharacter(0x1B);
       HandleCharacter(static_cast<char32_t>(next));
     } else if (next_kind == KEY_CODE_YES && next != KEY_RESIZE) {
-      const char* name = keyname(static_cast<int>(next));
-      std::optional<pc::Keystroke> key =
-          TranslateKeyCode(static_cast<int>(next), name != nullptr ? name : "", keyboard_);
+      std::optional<pc::Keystroke> key = KeyForCode(static_cast<int>(next));
       if (key) {
         key->alt = true;  // some terminals send Alt with a cursor key this way
         Push(*key);

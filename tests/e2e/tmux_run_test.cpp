@@ -175,6 +175,28 @@ TEST(RealTerminal, PastedTextArrivesWholeAtAPrompt) {
   })) << screen;
 }
 
+TEST(RealTerminal, TheEditingKeysWorkWhateverTermNamesTheTerminal) {
+  if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+  // tmux sends Home and End as ESC [ 1 ~ and ESC [ 4 ~ and Ctrl+Left as ESC [ 1 ; 5 D, bytes
+  // that these descriptions give to no key or to others (vt100 has no Home, End or Delete,
+  // xterm's Home is ESC O H, xterm-mono calls them Find and Select): each still edits the line
+  // instead of typing "1~" into the name.
+  for (const char* term : {"vt100", "xterm-256color", "xterm-mono"}) {
+    SCOPED_TRACE(term);
+    Sandbox box;
+    TmuxServer tmux;
+    ASSERT_NO_FATAL_FAILURE(StartAtThePrompt(
+        tmux, std::string("export TERM=") + term + "; " + box.Command("/q") + "; sleep 60"));
+    tmux.SendKeys("abc Home X End Y C-Left Z Home Right Insert Q DC");
+    std::string screen;
+    EXPECT_TRUE(Eventually([&] {
+      screen = tmux.Capture();
+      return Row(screen, 1) == "First Name ( 15  char. max.) ZQcY";
+    })) << screen;
+    kill(tmux.ProgramPid(), SIGTERM);
+  }
+}
+
 TEST(RealTerminal, TheFirstScreenUnderTmuxClearsItsBlanksRatherThanWritingThem) {
   if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
   Sandbox box;
