@@ -212,11 +212,17 @@ void RealTerminal::WaitUntil(pc::Clock::Duration deadline, pc::WaitKind /*kind*/
     const pc::Clock::Duration now = clock_.Uptime();
     if (now >= deadline) return;
     const auto timeout = std::min<long long>((deadline - now).count(), kLongestSleepMilliseconds);
-    pollfd fds[2] = {{screen_ != nullptr ? STDIN_FILENO : -1, POLLIN, 0},
+    // With the most keys held, the terminal is not read until the machine takes some: its
+    // further keys wait there, and a resize is followed by asking its size.
+    const bool read_terminal = screen_ != nullptr && !HoldsMostKeys();
+    pollfd fds[2] = {{read_terminal ? STDIN_FILENO : -1, POLLIN, 0},
                      {TerminationWakeFd(), POLLIN, 0}};
     const int ready = poll(fds, 2, static_cast<int>(timeout));
     if (ready < 0) {
-      if (errno == EINTR) ReadKeys();  // a resize, or a signal noted above
+      if (errno == EINTR) {  // a resize, or a signal noted above
+        ReadKeys();
+        if (HoldsMostKeys()) FollowTerminalSize();
+      }
       continue;
     }
     if (ready == 0) continue;

@@ -3,6 +3,7 @@
 
 #define NCURSES_NOMACROS
 #include <curses.h>
+#include <sys/ioctl.h>
 
 #include <chrono>
 
@@ -48,25 +49,44 @@ std::optional<pc::Keystroke> RealTerminal::KeyForCode(int code) const {
   return TranslateKeyCode(code, name != nullptr ? name : "", keyboard_);
 }
 
+void RealTerminal::RedrawAll() {
+  redraw_all_ = true;
+  werase(stdscr);
+  clearok(curscr, TRUE);
+  if (last_frame_) {
+    Draw(*last_frame_);
+    Flush();
+  }
+}
+
+void RealTerminal::FollowTerminalSize() {
+  if (screen_ == nullptr) return;
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
+    return;
+  }
+  if (size.ws_row == LINES && size.ws_col == COLS) return;
+  resizeterm(size.ws_row, size.ws_col);
+  RedrawAll();
+}
+
 void RealTerminal::HandleKeyCode(int code) {
   if (code == KEY_RESIZE) {
-    redraw_all_ = true;
-    werase(stdscr);
-    clearok(curscr, TRUE);
-    if (last_frame_) {
-      Draw(*last_frame_);
-      Flush();
-    }
+    RedrawAll();
     return;
   }
   if (auto key = KeyForCode(code)) Push(*key);
 }
 
+bool RealTerminal::HoldsMostKeys() const { return pending_.size() >= kMostKeysHeld; }
+
 void RealTerminal::ReadKeys() {
   if (screen_ == nullptr) return;
   last_key_read_ = clock_.Uptime();
   wint_t value = 0;
-  for (;;) {
+  // Keys beyond kMostKeysHeld stay in the terminal until the machine has taken some, so that
+  // a flood of typing (a huge paste at the lock-out, which takes none) costs no memory.
+  while (!HoldsMostKeys()) {
     const int kind = wget_wch(stdscr, &value);
     if (kind == ERR) break;
     if (kind == KEY_CODE_YES) {
@@ -117,8 +137,11 @@ std::vector<uint8_t> RealTerminal::TakeTypedBytes(pc::KeyIntake intake) {
 }
 
 void RealTerminal::DiscardTypedKeys() {
-  ReadKeys();
-  pending_.clear();
+  // Everything typed by now, also what waits in the terminal behind a full queue.
+  do {
+    pending_.clear();
+    ReadKeys();
+  } while (!pending_.empty());
   pending_announced_ = false;
 }
 
