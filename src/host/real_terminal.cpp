@@ -213,9 +213,10 @@ void RealTerminal::WaitUntil(pc::Clock::Duration deadline, pc::WaitKind /*kind*/
     if (now >= deadline) return;
     const auto timeout = std::min<long long>((deadline - now).count(), kLongestSleepMilliseconds);
     // With the most keys held, the terminal is not read until the machine takes some: its
-    // further keys wait there, and a resize is followed by asking its size.
-    const bool read_terminal = screen_ != nullptr && !HoldsMostKeys();
-    pollfd fds[2] = {{read_terminal ? STDIN_FILENO : -1, POLLIN, 0},
+    // further keys wait there (a hang-up is still seen), and a resize is followed by asking
+    // its size.
+    const auto terminal_events = static_cast<short>(HoldsMostKeys() ? 0 : POLLIN);
+    pollfd fds[2] = {{screen_ != nullptr ? STDIN_FILENO : -1, terminal_events, 0},
                      {TerminationWakeFd(), POLLIN, 0}};
     const int ready = poll(fds, 2, static_cast<int>(timeout));
     if (ready < 0) {
