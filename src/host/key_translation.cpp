@@ -248,9 +248,10 @@ std::vector<KnownKeySequence> KnownKeySequences(pc::KeyboardKind keyboard) {
     uint8_t code;
     bool grey;
   };
+  // Home and End are 1 and 4 from a VT220 (and tmux), 7 and 8 from rxvt.
   static constexpr std::array<ByNumber, 20> kByNumber = {{
       {1, scan::kHome, true},
-      {7, scan::kHome, true},  // VT220 and rxvt
+      {7, scan::kHome, true},
       {4, scan::kEnd, true},
       {8, scan::kEnd, true},
       {2, scan::kInsert, true},
