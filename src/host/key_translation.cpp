@@ -4,6 +4,8 @@
 
 #include <array>
 #include <charconv>
+#include <string>
+#include <vector>
 
 namespace quillbex::host {
 namespace {
@@ -162,8 +164,10 @@ std::optional<Keystroke> TranslateKeyCode(int code, std::string_view name,
     case KEY_RIGHT:
       return Grey(scan::kRight, keyboard);
     case KEY_HOME:
+    case KEY_FIND:  // the VT220's Find, where a PC keyboard has Home (ESC [ 1 ~)
       return Grey(scan::kHome, keyboard);
     case KEY_END:
+    case KEY_SELECT:  // the VT220's Select, where a PC keyboard has End (ESC [ 4 ~)
       return Grey(scan::kEnd, keyboard);
     case KEY_IC:
       return Grey(scan::kInsert, keyboard);
@@ -217,6 +221,82 @@ std::optional<Keystroke> TranslateKeyCode(int code, std::string_view name,
       break;
   }
   return TranslateExtendedName(name, keyboard);
+}
+
+std::vector<KnownKeySequence> KnownKeySequences(pc::KeyboardKind keyboard) {
+  // Each key by its final byte (ESC [ 1 ; m X) or its number (ESC [ n ; m ~); those with a
+  // final byte also come as ESC [ X and ESC O X.
+  struct ByFinal {
+    char final;
+    uint8_t code;
+    bool grey;
+  };
+  static constexpr std::array<ByFinal, 10> kByFinal = {{
+      {'A', scan::kUp, true},
+      {'B', scan::kDown, true},
+      {'C', scan::kRight, true},
+      {'D', scan::kLeft, true},
+      {'H', scan::kHome, true},
+      {'F', scan::kEnd, true},
+      {'P', scan::kF1, false},
+      {'Q', static_cast<uint8_t>(scan::kF1 + 1), false},
+      {'R', static_cast<uint8_t>(scan::kF1 + 2), false},
+      {'S', static_cast<uint8_t>(scan::kF1 + 3), false},
+  }};
+  struct ByNumber {
+    int number;
+    uint8_t code;
+    bool grey;
+  };
+  // Home and End are 1 and 4 from a VT220 (and tmux), 7 and 8 from rxvt.
+  static constexpr std::array<ByNumber, 20> kByNumber = {{
+      {1, scan::kHome, true},
+      {7, scan::kHome, true},
+      {4, scan::kEnd, true},
+      {8, scan::kEnd, true},
+      {2, scan::kInsert, true},
+      {3, scan::kDelete, true},
+      {5, scan::kPageUp, true},
+      {6, scan::kPageDown, true},
+      {11, scan::kF1, false},
+      {12, static_cast<uint8_t>(scan::kF1 + 1), false},
+      {13, static_cast<uint8_t>(scan::kF1 + 2), false},
+      {14, static_cast<uint8_t>(scan::kF1 + 3), false},
+      {15, static_cast<uint8_t>(scan::kF1 + 4), false},
+      {17, static_cast<uint8_t>(scan::kF1 + 5), false},
+      {18, static_cast<uint8_t>(scan::kF1 + 6), false},
+      {19, static_cast<uint8_t>(scan::kF1 + 7), false},
+      {20, static_cast<uint8_t>(scan::kF1 + 8), false},
+      {21, static_cast<uint8_t>(scan::kF1 + 9), false},
+      {23, scan::kF11, false},
+      {24, scan::kF12, false},
+  }};
+  auto key_of = [&](uint8_t code, bool grey, int modifier) {
+    Keystroke key = grey ? Grey(code, keyboard) : Plain(code);
+    if (modifier > 1) ApplyModifierDigit(key, modifier);
+    return key;
+  };
+  std::vector<KnownKeySequence> known;
+  for (const ByFinal& k : kByFinal) {
+    known.push_back({std::string("\x1b[") + k.final, key_of(k.code, k.grey, 1)});
+    known.push_back({std::string("\x1bO") + k.final, key_of(k.code, k.grey, 1)});
+    for (int modifier = 2; modifier <= 8; ++modifier) {
+      known.push_back(
+          {"\x1b[1;" + std::to_string(modifier) + k.final, key_of(k.code, k.grey, modifier)});
+    }
+  }
+  for (const ByNumber& k : kByNumber) {
+    const std::string number = "\x1b[" + std::to_string(k.number);
+    known.push_back({number + "~", key_of(k.code, k.grey, 1)});
+    for (int modifier = 2; modifier <= 8; ++modifier) {
+      known.push_back(
+          {number + ";" + std::to_string(modifier) + "~", key_of(k.code, k.grey, modifier)});
+    }
+  }
+  Keystroke back_tab = Plain(scan::kTab);
+  back_tab.shift = true;
+  known.push_back({"\x1b[Z", back_tab});
+  return known;
 }
 
 }  // namespace quillbex::host

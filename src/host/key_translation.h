@@ -6,7 +6,9 @@
 // key for (characters outside ASCII, mouse events) give none.
 
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "pc/bios/keystroke.h"
 #include "pc/machine.h"
@@ -29,5 +31,17 @@ std::optional<pc::Keystroke> TranslateAltCharacter(char32_t character, pc::Keybo
 // Ctrl+Shift, 7 Ctrl+Alt). The grey keys carry E0h on a 101-key keyboard.
 std::optional<pc::Keystroke> TranslateKeyCode(int code, std::string_view name,
                                               pc::KeyboardKind keyboard);
+
+// A key's bytes as terminals commonly send them, whatever TERM says: the VT220 and xterm forms
+// of the cursor and editing keys and of F1 to F12, with and without xterm's modifier parameter
+// (ESC [ 1 ; 5 D is Ctrl+Left). A terminal description may lack some of them (vt100 has no
+// Home, End, Insert or Delete) or name other bytes than the terminal sends (TERM=xterm inside
+// tmux, which sends ESC [ 1 ~ for Home); the real terminal takes these as well where its
+// description gives the bytes no other meaning.
+struct KnownKeySequence {
+  std::string bytes;
+  pc::Keystroke key;
+};
+std::vector<KnownKeySequence> KnownKeySequences(pc::KeyboardKind keyboard);
 
 }  // namespace quillbex::host

@@ -118,6 +118,7 @@ void RealTerminal::Open(Screen screen) {
   scrollok(stdscr, FALSE);
   leaveok(stdscr, FALSE);
   set_escdelay(kEscapeDelayMilliseconds);
+  DefineKnownKeys();
   colours_ = 0;
   if (has_colors() && start_color() == OK) colours_ = COLORS;
   utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
@@ -211,11 +212,18 @@ void RealTerminal::WaitUntil(pc::Clock::Duration deadline, pc::WaitKind /*kind*/
     const pc::Clock::Duration now = clock_.Uptime();
     if (now >= deadline) return;
     const auto timeout = std::min<long long>((deadline - now).count(), kLongestSleepMilliseconds);
-    pollfd fds[2] = {{screen_ != nullptr ? STDIN_FILENO : -1, POLLIN, 0},
+    // With the most keys held, the terminal is not read until the machine takes some: its
+    // further keys wait there (a hang-up is still seen), and a resize is followed by asking
+    // its size.
+    const auto terminal_events = static_cast<short>(HoldsMostKeys() ? 0 : POLLIN);
+    pollfd fds[2] = {{screen_ != nullptr ? STDIN_FILENO : -1, terminal_events, 0},
                      {TerminationWakeFd(), POLLIN, 0}};
     const int ready = poll(fds, 2, static_cast<int>(timeout));
     if (ready < 0) {
-      if (errno == EINTR) ReadKeys();  // a resize, or a signal noted above
+      if (errno == EINTR) {  // a resize, or a signal noted above
+        ReadKeys();
+        if (HoldsMostKeys()) FollowTerminalSize();
+      }
       continue;
     }
     if (ready == 0) continue;

@@ -75,10 +75,20 @@ class RealTerminal : public pc::Terminal {
   // Throws pc::HostSignal the first time a termination signal is seen; afterwards returns
   // true without throwing.
   bool ThrowIfSignalled();
-  // Takes what the terminal has typed into `pending_` (one entry per key), without waiting.
+  // Takes what the terminal has typed into `pending_` (one entry per key), without waiting,
+  // up to kMostKeysHeld keys.
   void ReadKeys();
+  bool HoldsMostKeys() const;
+  // Draws the last frame anew, as after a resize; FollowTerminalSize does that when the
+  // terminal's size changed while its keys are left unread.
+  void RedrawAll();
+  void FollowTerminalSize();
   void HandleCharacter(char32_t character);
   void HandleKeyCode(int code);
+  // The PC key of a curses key code, if it stands for one.
+  std::optional<pc::Keystroke> KeyForCode(int code) const;
+  // Teaches curses the keys of KnownKeySequences that the terminal description leaves out.
+  void DefineKnownKeys();
   void Push(const pc::Keystroke& key);
   // Draws the frame into curses (the cells that changed); Flush sends it to the terminal.
   void Draw(const pc::Frame& frame);
@@ -98,6 +108,9 @@ class RealTerminal : public pc::Terminal {
   bool utf8_ = true;
   int colours_ = 0;  // what the terminal has: 0 (none), 8, 16 or more
 
+  // The most keys read from the terminal and not yet taken by the machine.
+  static constexpr size_t kMostKeysHeld = 1024;
+  std::vector<pc::Keystroke> known_keys_;     // by key code from kFirstKnownKeyCode
   std::deque<std::vector<uint8_t>> pending_;  // keys typed, not yet taken
   bool pending_announced_ = false;            // a wait already returned for the first pending key
   bool signal_reported_ = false;

@@ -7,13 +7,16 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "e2e/e2e_support.h"
 #include "e2e/tmux_support.h"
+#include "protect/protected_line.h"
 
 namespace quillbex::e2e {
 namespace {
@@ -174,6 +177,77 @@ TEST(RealTerminal, PastedTextArrivesWholeAtAPrompt) {
     screen = tmux.Capture();
     return Row(screen, 1) == "First Name ( 15  char. max.) " + pasted;
   })) << screen;
+}
+
+TEST(RealTerminal, TheEditingKeysWorkWhateverTermNamesTheTerminal) {
+  if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+  // tmux sends Home and End as ESC [ 1 ~ and ESC [ 4 ~ and Ctrl+Left as ESC [ 1 ; 5 D, bytes
+  // that these descriptions give to no key or to others (vt100 has no Home, End or Delete,
+  // xterm's Home is ESC O H, xterm-mono calls them Find and Select): each still edits the line
+  // instead of typing "1~" into the name.
+  for (const char* term : {"vt100", "xterm-256color", "xterm-mono"}) {
+    SCOPED_TRACE(term);
+    Sandbox box;
+    TmuxServer tmux;
+    ASSERT_NO_FATAL_FAILURE(StartAtThePrompt(
+        tmux, std::string("export TERM=") + term + "; " + box.Command("/q") + "; sleep 60"));
+    tmux.SendKeys("abc Home X End Y C-Left Z Home Right Insert Q DC");
+    std::string screen;
+    EXPECT_TRUE(Eventually([&] {
+      screen = tmux.Capture();
+      return Row(screen, 1) == "First Name ( 15  char. max.) ZQcY";
+    })) << screen;
+    kill(tmux.ProgramPid(), SIGTERM);
+  }
+}
+
+// The resident memory of process `pid` in kB, or 0 when it cannot be read.
+long ResidentKilobytes(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return 0;
+}
+
+TEST(RealTerminal, AFloodOfTypingAtTheLockOutCostsNoMemoryAndAResizeStillRedraws) {
+  if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+  Sandbox box;
+  box.drive().WriteFile("LOGDATA/ACC.ESS", protect::ProtectLine("Mary Jones") + "\r\n");
+  TmuxServer tmux;
+  // An AT-class machine keeps its keyboard at the lock-out: its type-ahead fills and every
+  // further key waits.
+  ASSERT_NO_FATAL_FAILURE(StartAtThePrompt(tmux, box.Command("--machine at /q") + "; sleep 60"));
+  tmux.SendKeys("John Enter Smith Enter");
+  std::string screen;
+  ASSERT_TRUE(Eventually([&] {
+    screen = tmux.Capture();
+    return Row(screen, 4) == "Too bad........";
+  })) << screen;
+  const pid_t program = tmux.ProgramPid();
+  ASSERT_GT(program, 0);
+  const long before = ResidentKilobytes(program);
+  ASSERT_GT(before, 0);
+  // Two million keys pasted: those the program has not taken stay in the terminal rather than
+  // in its memory (kept whole, they took over 100 MB).
+  const std::string flood = box.WriteHomeFile("flood.txt", std::string(2'000'000, 'a'));
+  ASSERT_EQ(RunShell(tmux.Tmux("load-buffer " + Quote(flood))).exit_status, 0);
+  ASSERT_EQ(RunShell(tmux.Tmux("paste-buffer -t main")).exit_status, 0);
+  long most = before;
+  for (int i = 0; i < 20; ++i) {
+    most = std::max(most, ResidentKilobytes(program));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_LT(most - before, 16 * 1024) << "kB before " << before;
+  // With its keys left waiting, the program still follows the terminal's size.
+  ASSERT_EQ(RunShell(tmux.Tmux("resize-window -t main -x 70 -y 20")).exit_status, 0);
+  EXPECT_TRUE(Eventually([&] {
+    screen = tmux.Capture();
+    return Row(screen, 20).find("Terminal is 70x20") == 0;
+  })) << screen;
+  EXPECT_EQ(Row(screen, 4), "Too bad........");
+  kill(program, SIGTERM);
 }
 
 TEST(RealTerminal, TheFirstScreenUnderTmuxClearsItsBlanksRatherThanWritingThem) {

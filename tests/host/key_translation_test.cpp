@@ -4,6 +4,10 @@
 #include <curses.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace quillbex::host {
 namespace {
 
@@ -70,6 +74,8 @@ TEST(KeyTranslation, KeyCodesBecomeKeysWithTheirModifiers) {
       {KEY_DC, "KEY_DC", k101, K(0x53, true)},
       {KEY_PPAGE, "KEY_PPAGE", k101, K(0x49, true)},
       {KEY_NPAGE, "KEY_NPAGE", k101, K(0x51, true)},
+      {KEY_FIND, "KEY_FIND", k101, K(0x47, true)},      // the VT220's Find: Home
+      {KEY_SELECT, "KEY_SELECT", k101, K(0x4F, true)},  // the VT220's Select: End
       {KEY_BACKSPACE, "KEY_BACKSPACE", k101, K(0x0E)},
       {KEY_ENTER, "KEY_ENTER", k101, K(0x1C)},
       {KEY_BTAB, "KEY_BTAB", k101, K(0x0F, false, true)},
@@ -94,6 +100,47 @@ TEST(KeyTranslation, KeyCodesBecomeKeysWithTheirModifiers) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(TranslateKeyCode(c.code, c.name, c.keyboard), c.key) << c.name;
+  }
+}
+
+TEST(KeyTranslation, KnownSequencesAreTheKeysTerminalsSend) {
+  const struct {
+    const char* bytes;
+    pc::KeyboardKind keyboard;
+    Keystroke key;
+  } cases[] = {
+      {"\x1b[1~", k101, K(0x47, true)},                          // Home as tmux and VT220s send it
+      {"\x1b[4~", k101, K(0x4F, true)},                          // End
+      {"\x1b[7~", k84, K(0x47)},                                 // Home as rxvt sends it
+      {"\x1bOH", k101, K(0x47, true)},                           // Home in application mode
+      {"\x1b[F", k101, K(0x4F, true)},                           // End in normal mode
+      {"\x1b[3~", k101, K(0x53, true)},                          // Delete
+      {"\x1b[A", k101, K(0x48, true)},                           // Up
+      {"\x1b[1;5D", k101, K(0x4B, true, false, true)},           // Ctrl+Left
+      {"\x1b[1;2H", k101, K(0x47, true, true)},                  // Shift+Home
+      {"\x1b[3;5~", k101, K(0x53, true, false, true)},           // Ctrl+Delete
+      {"\x1bOP", k101, K(0x3B)},                                 // F1
+      {"\x1b[11~", k101, K(0x3B)},                               // F1 as a VT220 sends it
+      {"\x1b[24~", k101, K(0x58)},                               // F12
+      {"\x1b[23;3~", k101, K(0x57, false, false, false, true)},  // Alt+F11
+      {"\x1b[1;6S", k101, K(0x3E, false, true, true)},           // Ctrl+Shift+F4
+      {"\x1b[Z", k101, K(0x0F, false, true)},                    // Shift+Tab
+  };
+  for (const pc::KeyboardKind keyboard : {k101, k84}) {
+    const std::vector<KnownKeySequence> known = KnownKeySequences(keyboard);
+    for (size_t i = 0; i < known.size(); ++i) {
+      for (size_t j = i + 1; j < known.size(); ++j) {
+        EXPECT_NE(known[i].bytes, known[j].bytes) << "twice: " << known[i].bytes.substr(1);
+      }
+    }
+    for (const auto& c : cases) {
+      if (c.keyboard != keyboard) continue;
+      const auto found = std::find_if(known.begin(), known.end(), [&](const KnownKeySequence& k) {
+        return k.bytes == c.bytes;
+      });
+      ASSERT_NE(found, known.end()) << std::string(c.bytes).substr(1);
+      EXPECT_EQ(found->key, c.key) << std::string(c.bytes).substr(1);
+    }
   }
 }
 
