@@ -3,7 +3,9 @@
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define QUILLBEX_VECTOR_CODEC 1
 #include <immintrin.h>
-#if __has_include(<sys/platform/x86.h>)
+// The C library's feature header is C that GCC also takes as C++; clang does not.
+#if !defined(__clang__) && __has_include(<sys/platform/x86.h>)
+#define QUILLBEX_LIBC_CPU_FEATURES 1
 #include <sys/platform/x86.h>
 #endif
 #endif
@@ -180,7 +182,7 @@ QUILLBEX_VECTOR_TARGET bool RestoreInRegister(std::string_view line, std::string
   return true;
 }
 
-#if __has_include(<sys/platform/x86.h>)
+#ifdef QUILLBEX_LIBC_CPU_FEATURES
 // The C library has asked the processor already, as the program loaded: reading its answer
 // keeps the compiler's own feature probe (a constructor issuing several CPUID instructions,
 // each a trap to the hypervisor on a virtual machine) out of every start.
