@@ -7,19 +7,30 @@ source "$(dirname "$0")/common.sh"
 rounds=$(bench_runs 21 101)
 per_round=${BENCH_STARTS:-50}
 
-# Microseconds for one run of the command, averaged over a round.
+# round STATUS COMMAND...: microseconds for one run of the command, averaged over a round.
+# Every run must end with STATUS (3 for the program: it reached its first key wait), so that a
+# run that fails early cannot pass for a fast start.
 round() {
-  local start end
+  local expected=$1 start end status=0
+  shift
   start=$(date +%s%N)
-  for _ in $(seq "$per_round"); do "$@" >/dev/null 2>&1 || true; done
+  for _ in $(seq "$per_round"); do
+    "$@" >/dev/null 2>&1 || status=$?
+    if ((status != expected)); then
+      echo "start.sh: $* ended with status $status, not $expected" >&2
+      return 1
+    fi
+    status=0
+  done
   end=$(date +%s%N)
   echo $(((end - start) / per_round / 1000))
 }
 
-round "$bin" --keys "$work/empty.keys" >/dev/null  # warm-up
-round /bin/true >/dev/null
+round 3 "$bin" --keys "$work/empty.keys" >/dev/null  # warm-up
+round 0 /bin/true >/dev/null
 : >"$work/starts"
 for _ in $(seq "$rounds"); do
-  echo "$(round "$bin" --keys "$work/empty.keys") $(round /bin/true)" >>"$work/starts"
+  program=$(round 3 "$bin" --keys "$work/empty.keys")
+  echo "$program $(round 0 /bin/true)" >>"$work/starts"
 done
 figure "headless start to the first key wait" us /bin/true 3.00 "$work/starts"

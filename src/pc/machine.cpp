@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
+#include <span>
+#include <type_traits>
 
 #include "pc/bios/power_on_data.h"
 #include "pc/bios/video_state.h"
@@ -118,7 +121,11 @@ uint8_t Machine::ReadCrtStatus() {
   const int64_t clock_ns =
       std::chrono::duration_cast<std::chrono::nanoseconds>(clock_.Uptime()).count();
   const int64_t beam_ns = s.beam.Read(clock_ns);
-  const CrtTiming timing = s.profile.Timing(s.scan_lines);
+  if (s.crt_timing_scan_lines != s.scan_lines) {
+    s.crt_timing = s.profile.Timing(s.scan_lines);
+    s.crt_timing_scan_lines = s.scan_lines;
+  }
+  const CrtTiming& timing = s.crt_timing;
   uint8_t value = CrtStatusBits(timing, beam_ns);
   if (s.profile.hercules) {
     // Vertical sync in bit 7 (clear while it is on); the card's identification in bits 4-6.
@@ -292,12 +299,13 @@ Frame Machine::Snapshot() const {
   frame.rows = s.rows;
   frame.columns = kTextColumns;
   const uint16_t segment = VideoSegment(s.mode);
+  // Text memory holds a character and its attribute a cell, as Cell does.
+  static_assert(sizeof(Cell) == 2 && offsetof(Cell, character) == 0 &&
+                std::is_trivially_copyable_v<Cell>);
   frame.cells.resize(static_cast<size_t>(frame.rows) * kTextColumns);
-  for (size_t i = 0; i < frame.cells.size(); ++i) {
-    const auto offset = static_cast<uint16_t>(i * 2);
-    frame.cells[i] = Cell{memory_.Read(segment, offset),
-                          memory_.Read(segment, static_cast<uint16_t>(offset + 1))};
-  }
+  memory_.ReadBlock(
+      segment, 0,
+      std::span(reinterpret_cast<uint8_t*>(frame.cells.data()), frame.cells.size() * sizeof(Cell)));
   const uint16_t position = memory_.ReadWord(bda::kSegment, bda::kCursorPositions);
   frame.cursor_column = position & 0xFF;
   frame.cursor_row = position >> 8;

@@ -27,6 +27,9 @@ struct Machine::State {
   uint8_t system_control = 0x4C;  // 61h
   uint8_t hercules_config = 0;    // 3BFh
   CrtBeam beam;                   // where the CRT status register's beam is
+  // The adapter's timing for crt_timing_scan_lines, kept from one status read to the next.
+  CrtTiming crt_timing;
+  int crt_timing_scan_lines = 0;
 
   // Interrupts (the processor's interrupt flag).
   bool interrupts_enabled = true;

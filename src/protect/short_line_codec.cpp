@@ -3,6 +3,11 @@
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define QUILLBEX_VECTOR_CODEC 1
 #include <immintrin.h>
+// The C library's feature header is C that GCC also takes as C++; clang does not.
+#if !defined(__clang__) && __has_include(<sys/platform/x86.h>)
+#define QUILLBEX_LIBC_CPU_FEATURES 1
+#include <sys/platform/x86.h>
+#endif
 #endif
 
 #ifdef QUILLBEX_VECTOR_CODEC
@@ -177,13 +182,27 @@ QUILLBEX_VECTOR_TARGET bool RestoreInRegister(std::string_view line, std::string
   return true;
 }
 
+#ifdef QUILLBEX_LIBC_CPU_FEATURES
+// The C library has asked the processor already, as the program loaded: reading its answer
+// keeps the compiler's own feature probe (a constructor issuing several CPUID instructions,
+// each a trap to the hypervisor on a virtual machine) out of every start.
 bool HasVectorBytes() {
-  static const bool has = __builtin_cpu_supports("avx512bw") &&
-                          __builtin_cpu_supports("avx512vbmi") &&
-                          __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("gfni") &&
-                          __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+  static const bool has = CPU_FEATURE_ACTIVE(AVX512F) && CPU_FEATURE_ACTIVE(AVX512BW) &&
+                          CPU_FEATURE_ACTIVE(AVX512_VBMI) && CPU_FEATURE_ACTIVE(AVX512_VBMI2) &&
+                          CPU_FEATURE_ACTIVE(GFNI) && CPU_FEATURE_ACTIVE(BMI1) &&
+                          CPU_FEATURE_ACTIVE(BMI2) && CPU_FEATURE_ACTIVE(POPCNT);
   return has;
 }
+#else
+bool HasVectorBytes() {
+  static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                          __builtin_cpu_supports("avx512vbmi") &&
+                          __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("gfni") &&
+                          __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
+                          __builtin_cpu_supports("popcnt");
+  return has;
+}
+#endif
 
 bool Fits(std::size_t size) { return size >= kMinShort && size <= kMaxShort && HasVectorBytes(); }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <span>
+
 namespace quillbex::pc {
 namespace {
 
@@ -22,6 +25,15 @@ TEST(MemoryTest, AddressesWrapAsOnAnEightyEightyEight) {
   EXPECT_EQ(memory.Read(0xB800, 0xFFFF), 0x34);
   EXPECT_EQ(memory.Read(0xB800, 0x0000), 0x12);
   EXPECT_EQ(memory.ReadWord(0xB800, 0xFFFF), 0x1234);
+  // A block read wraps the same ways: within the segment, and at 1 MiB.
+  std::array<uint8_t, 3> block{};
+  memory.Write(0xB800, 0xFFFE, 0x77);
+  memory.ReadBlock(0xB800, 0xFFFE, block);
+  EXPECT_EQ(block, (std::array<uint8_t, 3>{0x77, 0x34, 0x12}));
+  memory.Write(0xFFFF, 0x000F, 0x66);
+  memory.ReadBlock(0xFFFF, 0x000F, std::span(block).first(2));
+  EXPECT_EQ(block[0], 0x66);
+  EXPECT_EQ(block[1], 0x5A);
 }
 
 }  // namespace

@@ -35,10 +35,18 @@ class CrtBeam {
   int64_t time_ns_ = 0;
 };
 
-// The status bits 0 and 3 at time `ns`.
-uint8_t CrtStatusBits(const CrtTiming& timing, int64_t ns);
-
 // Whether the vertical sync of a Hercules-type card is on at time `ns`.
-bool InVerticalRetrace(const CrtTiming& timing, int64_t ns);
+inline bool InVerticalRetrace(const CrtTiming& timing, int64_t ns) {
+  const int64_t frame_ns = timing.line_ns * timing.lines_per_frame;
+  return ns % frame_ns >= timing.line_ns * timing.displayed_lines;
+}
+
+// The status bits 0 and 3 at time `ns`. Inline: a retrace wait reads the status port a few
+// times a scan line, tens of thousands of times as a window is drawn.
+inline uint8_t CrtStatusBits(const CrtTiming& timing, int64_t ns) {
+  const bool vertical = InVerticalRetrace(timing, ns);
+  const bool horizontal = ns % timing.line_ns >= timing.line_ns - timing.horizontal_blank_ns;
+  return static_cast<uint8_t>(((vertical || horizontal) ? 0x01 : 0) | (vertical ? 0x08 : 0));
+}
 
 }  // namespace quillbex::pc

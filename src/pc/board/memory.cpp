@@ -1,6 +1,7 @@
 #include "pc/board/memory.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 namespace quillbex::pc {
@@ -11,12 +12,6 @@ Memory::Memory() : bytes_(static_cast<uint8_t*>(std::calloc(kSize, 1))) {
 
 Memory::~Memory() { std::free(bytes_); }
 
-// A word at offset FFFFh takes its high byte from offset 0 of the same segment, as on an 8088.
-uint16_t Memory::ReadWord(uint16_t segment, uint16_t offset) const {
-  const uint16_t high = Read(segment, static_cast<uint16_t>(offset + 1));
-  return static_cast<uint16_t>(Read(segment, offset) | (high << 8));
-}
-
 void Memory::WriteWord(uint16_t segment, uint16_t offset, uint16_t value) {
   Write(segment, offset, static_cast<uint8_t>(value & 0xFF));
   Write(segment, static_cast<uint16_t>(offset + 1), static_cast<uint8_t>(value >> 8));
@@ -25,6 +20,17 @@ void Memory::WriteWord(uint16_t segment, uint16_t offset, uint16_t value) {
 uint32_t Memory::ReadDword(uint16_t segment, uint16_t offset) const {
   const uint32_t high = ReadWord(segment, static_cast<uint16_t>(offset + 2));
   return ReadWord(segment, offset) | (high << 16);
+}
+
+void Memory::ReadBlock(uint16_t segment, uint16_t offset, std::span<uint8_t> out) const {
+  const uint32_t start = Linear(segment, offset);
+  if (offset + out.size() <= 0x10000 && start + out.size() <= kSize) {
+    std::memcpy(out.data(), bytes_ + start, out.size());  // the usual case: no wrap
+    return;
+  }
+  for (size_t i = 0; i < out.size(); ++i) {
+    out[i] = Read(segment, static_cast<uint16_t>(offset + i));
+  }
 }
 
 void Memory::WriteDword(uint16_t segment, uint16_t offset, uint32_t value) {

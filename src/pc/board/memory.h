@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 namespace quillbex::pc {
 
@@ -26,10 +27,17 @@ class Memory {
     bytes_[at] = value;
     if (ShowsOnDisplay(at)) ++display_version_;
   }
-  // Little-endian 16-bit access, low byte at offset.
-  uint16_t ReadWord(uint16_t segment, uint16_t offset) const;
+  // Little-endian 16-bit access, low byte at offset. A word at offset FFFFh takes its high
+  // byte from offset 0 of the same segment, as on an 8088.
+  uint16_t ReadWord(uint16_t segment, uint16_t offset) const {
+    const uint16_t high = Read(segment, static_cast<uint16_t>(offset + 1));
+    return static_cast<uint16_t>(Read(segment, offset) | (high << 8));
+  }
   void WriteWord(uint16_t segment, uint16_t offset, uint16_t value);
   uint32_t ReadDword(uint16_t segment, uint16_t offset) const;
+  // Fills `out` with the bytes from segment:offset on, as Read gives them one by one (the
+  // offset wraps within the segment).
+  void ReadBlock(uint16_t segment, uint16_t offset, std::span<uint8_t> out) const;
   void WriteDword(uint16_t segment, uint16_t offset, uint32_t value);
 
   // Counts the writes to what the display shows: text video memory and the BIOS data area's
