@@ -1,11 +1,12 @@
 #include "host/key_script.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <map>
 #include <optional>
+
+#include "protect/ascii_case.h"
 
 namespace quillbex::host {
 namespace {
@@ -15,16 +16,16 @@ namespace scan = pc::scan;
 
 constexpr int kLongestWaitSeconds = 365 * 24 * 60 * 60;
 
+// Key names and letters are ASCII, whatever the host's locale.
 std::string Lower(std::string_view s) {
   std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char& c : out) c = protect::AsciiLower(c);
   return out;
 }
 
 bool LetterKey(char letter, Keystroke& key) {
-  if (!std::isalpha(static_cast<unsigned char>(letter))) return false;
-  return pc::KeystrokeForCharacter(
-      static_cast<uint8_t>(std::tolower(static_cast<unsigned char>(letter))), key);
+  if (!protect::IsAsciiLetter(letter)) return false;
+  return pc::KeystrokeForCharacter(static_cast<uint8_t>(protect::AsciiLower(letter)), key);
 }
 
 // The keystrokes of named keys, keyed by their lower-case names.

@@ -2,7 +2,6 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -36,7 +35,7 @@ int ParseNumber(const std::string& option, const std::string& text, int low, int
 
 void AddDrive(Options& options, const std::string& text) {
   const size_t equals = text.find('=');
-  if (equals != 1 || !std::isalpha(static_cast<unsigned char>(text[0])) || text.size() < 3) {
+  if (equals != 1 || !protect::IsAsciiLetter(text[0]) || text.size() < 3) {
     throw UsageError("--drive takes L=DIR (a drive letter, '=', a host directory), not '" + text +
                      "'");
   }
@@ -236,7 +235,7 @@ pc::DosDateTime ParseClock(const std::string& text) {
 }
 
 void ParseDosDirectory(const std::string& text, char& drive, std::string& directory) {
-  if (text.size() < 2 || text[1] != ':' || !std::isalpha(static_cast<unsigned char>(text[0]))) {
+  if (text.size() < 2 || text[1] != ':' || !protect::IsAsciiLetter(text[0])) {
     throw UsageError("--cwd takes a DOS drive and directory such as C:\\ or D:\\LOGS, not '" +
                      text + "'");
   }
