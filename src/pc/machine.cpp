@@ -59,7 +59,7 @@ Machine::Machine(const MachineConfig& config, Terminal& terminal, Clock& clock,
 
   s.mode = profile.AcceptedMode(config.initial_mode.value_or(profile.DefaultMode()))
                .value_or(profile.DefaultMode());
-  s.scan_lines = profile.ScanLines(s.mode, s.vga_scan_lines);
+  s.SetScanLines(profile.ScanLines(s.mode, s.vga_scan_lines));
   int character_height = profile.CharacterHeight(s.scan_lines);
   const uint8_t rows_byte = config.bios_rows_byte.value_or(profile.keeps_row_count ? 24 : 0);
   if (profile.loads_8x8_font && config.bios_rows_byte) {
@@ -121,10 +121,6 @@ uint8_t Machine::ReadCrtStatus() {
   const int64_t clock_ns =
       std::chrono::duration_cast<std::chrono::nanoseconds>(clock_.Uptime()).count();
   const int64_t beam_ns = s.beam.Read(clock_ns);
-  if (s.crt_timing_scan_lines != s.scan_lines) {
-    s.crt_timing = s.profile.Timing(s.scan_lines);
-    s.crt_timing_scan_lines = s.scan_lines;
-  }
   const CrtTiming& timing = s.crt_timing;
   uint8_t value = CrtStatusBits(timing, beam_ns);
   if (s.profile.hercules) {

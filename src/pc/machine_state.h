@@ -27,9 +27,7 @@ struct Machine::State {
   uint8_t system_control = 0x4C;  // 61h
   uint8_t hercules_config = 0;    // 3BFh
   CrtBeam beam;                   // where the CRT status register's beam is
-  // The adapter's timing for crt_timing_scan_lines, kept from one status read to the next.
-  CrtTiming crt_timing;
-  int crt_timing_scan_lines = 0;
+  CrtTiming crt_timing;           // the adapter's line timing in the current mode
 
   // Interrupts (the processor's interrupt flag).
   bool interrupts_enabled = true;
@@ -47,8 +45,15 @@ struct Machine::State {
   // Video.
   uint8_t mode = 3;
   int rows = 25;
-  int scan_lines = 400;      // of the current mode
+  int scan_lines = 400;      // of the current mode: set through SetScanLines
   int vga_scan_lines = 400;  // selected for the next mode set (VGA)
+
+  // The current mode's scan lines, and with them the line timing that the CRT status port
+  // reads, worked out once per mode set rather than at every read.
+  void SetScanLines(int lines) {
+    scan_lines = lines;
+    crt_timing = profile.Timing(lines);
+  }
 };
 
 }  // namespace quillbex::pc

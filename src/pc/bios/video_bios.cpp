@@ -64,7 +64,7 @@ void VideoBios::SetMode(uint8_t mode) {
   if (!accepted) return;
   s.mode = *accepted;
   s.rows = 25;
-  s.scan_lines = s.profile.ScanLines(s.mode, s.vga_scan_lines);
+  s.SetScanLines(s.profile.ScanLines(s.mode, s.vga_scan_lines));
   WriteModeData(machine_.memory_, s.profile, s.mode, s.rows,
                 s.profile.CharacterHeight(s.scan_lines));
   if (!keep_memory) BlankTextMemory(machine_.memory_, VideoSegment(s.mode));
