@@ -13,6 +13,7 @@
 #include "admin/line_commands.h"
 #include "admin/log_command.h"
 #include "admin/passnames_command.h"
+#include "admin/rotate_command.h"
 #include "admin/settings_command.h"
 #include "admin/verify_command.h"
 #include "logon/data_file_names.h"
@@ -49,6 +50,9 @@ struct Arguments {
   int max_first = 0;
   int max_last = 0;
   std::string earliest;
+  bool all_generations = false;
+  int keep = RotateOptions{}.keep;
+  bool compress = false;
 };
 
 // A command with a one-line summary (listed by its parent's help), and the details and
@@ -194,6 +198,28 @@ int RunAdmin(int argc, const char* const* argv, const Io& io) {
       "is a symbolic link, cannot be read by this account, or can be read by other accounts.",
       "  quillbex-admin verify /var/lib/quillbex/drive_c/LOGDATA");
   verify->add_option("DIR", args.file, "The data directory")->required();
+  verify->add_flag("--all", args.all_generations,
+                   "Compare the rotated generations too (LOG.ON.1, LOGONS.LOG.1.gz, ...), oldest "
+                   "first");
+
+  auto* rotate = AddCommand(
+      app, "rotate", "Rotate LOG.ON and LOGONS.LOG together",
+      "Renames both logs of the data directory DIR to generation 1 (LOG.ON.1, LOGONS.LOG.1; "
+      "the older generations each one number on, those beyond --keep removed) and puts empty "
+      "logs in their place, the new LOG.ON with its protected attributes, each with the old "
+      "one's mode and owner. It works under the logon program's own record locks on both "
+      "logs: a logon during the rotation waits for it and lands whole in the new logs, one "
+      "before it stands whole in generation 1 of both, so the two logs stay a pair (verify "
+      "--all compares every generation). Copying and truncating the logs, as log rotators do "
+      "by default, would break the pair. Empty logs are left alone. With --compress, "
+      "generation 1 is compressed (LOG.ON.1.gz) once the stations have gone on to the new "
+      "logs.",
+      "  quillbex-admin rotate /var/lib/quillbex/drive_c/LOGDATA --keep 12 --compress");
+  rotate->add_option("DIR", args.file, "The data directory")->required();
+  rotate->add_option("--keep", args.keep, "Rotated generations kept of each log (default 4)")
+      ->type_name("N")
+      ->check(CLI::Range(1, 999));
+  rotate->add_flag("--compress", args.compress, "Compress the new generation 1 (gzip)");
 
   auto* settings = AddCommand(
       app, "settings", "Show or write the settings block of QUILLBEX.EXE",
@@ -233,7 +259,7 @@ int RunAdmin(int argc, const char* const* argv, const Io& io) {
                                                 earliest->count() > 0));
     if (writes) RefuseToWriteThroughLink(args.file);
     // FILE names a DOS file: found as the logon program would find it.
-    if (!verify->parsed() && !lastlog->parsed() && !args.file.empty())
+    if (!verify->parsed() && !lastlog->parsed() && !rotate->parsed() && !args.file.empty())
       args.file = ResolveDosFile(args.file).string();
     if (log->parsed() || access->parsed()) RefuseToShowPassNames(args.file);
     if (protect->parsed()) return RunProtect(io);
@@ -271,7 +297,8 @@ int RunAdmin(int argc, const char* const* argv, const Io& io) {
       return RunLog(io, args.file, query);
     }
     if (lastlog->parsed()) return RunLastlog(io, args.file, args.plain, format);
-    if (verify->parsed()) return RunVerify(io, args.file);
+    if (verify->parsed()) return RunVerify(io, args.file, args.all_generations);
+    if (rotate->parsed()) return RunRotate(io, args.file, {args.keep, args.compress});
     if (settings->parsed()) {
       if (max_first->count() == 0 && max_last->count() == 0 && earliest->count() == 0) {
         return RunSettingsShow(io, args.file);

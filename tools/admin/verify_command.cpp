@@ -1,6 +1,7 @@
 #include "admin/verify_command.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -8,7 +9,9 @@
 
 #include "admin/admin_error.h"
 #include "admin/data_file_checks.h"
+#include "admin/gzip_file.h"
 #include "admin/host_files.h"
+#include "admin/log_generations.h"
 #include "admin/log_records.h"
 #include "admin/text_lines.h"
 #include "logon/data_file_names.h"
@@ -25,13 +28,30 @@ using logon::data_file::kPlainLog;
 
 struct Log {
   bool present = false;
-  std::string data;
+  std::vector<LogRecord> records;  // oldest first
 };
 
-Log LoadLog(const fs::path& directory, std::string_view dos_name) {
-  const auto path = FindDosName(directory, dos_name);
-  if (!path) return {};
-  return {true, ReadExistingFile(*path)};
+// The log's records; with `all`, those of its rotated generations before them, each
+// generation's records read on their own, so that one cut at its end spoils no other.
+Log LoadLog(const fs::path& directory, std::string_view dos_name, bool all) {
+  std::vector<fs::path> files;
+  if (all) {
+    for (const LogGeneration& generation : FindGenerations(directory, dos_name)) {
+      files.push_back(generation.path);
+    }
+  }
+  if (const auto path = FindDosName(directory, dos_name)) files.push_back(*path);
+  Log log;
+  const bool plain = dos_name == kPlainLog;
+  for (const fs::path& file : files) {
+    std::string data = ReadExistingFile(file);
+    if (IsGzipData(data)) data = DecompressGzip(data, file.string());
+    std::vector<LogRecord> records = plain ? PlainLogRecords(data) : HiddenLogRecords(data);
+    log.records.insert(log.records.end(), std::make_move_iterator(records.begin()),
+                       std::make_move_iterator(records.end()));
+    log.present = true;
+  }
+  return log;
 }
 
 std::string Shown(const std::optional<RecordLine>& line) {
@@ -83,22 +103,21 @@ void WarnOfUnreadableAttributes(const Io& io, const fs::path& directory) {
 
 }  // namespace
 
-int RunVerify(const Io& io, const fs::path& directory) {
+int RunVerify(const Io& io, const fs::path& directory, bool all_generations) {
   std::error_code error;
   if (!fs::is_directory(directory, error)) {
     throw AdminError(kExitUsage, directory.string() + ": no such directory");
   }
   WarnAboutDataFiles(io, directory);
   WarnOfUnreadableAttributes(io, directory);
-  const Log hidden = LoadLog(directory, kHiddenLog);
-  const Log plain = LoadLog(directory, kPlainLog);
+  const Log hidden = LoadLog(directory, kHiddenLog, all_generations);
+  const Log plain = LoadLog(directory, kPlainLog, all_generations);
   if (!hidden.present && !plain.present) {
     io.out << "0 records agree\n";
     return kExitSuccess;
   }
 
-  const std::vector<PairedRecord> paired =
-      PairLogRecords(PlainLogRecords(plain.data), HiddenLogRecords(hidden.data));
+  const std::vector<PairedRecord> paired = PairLogRecords(plain.records, hidden.records);
   const auto agreed = static_cast<std::size_t>(
       std::count_if(paired.begin(), paired.end(),
                     [](const PairedRecord& pair) { return pair.pairing == Pairing::kAgree; }));
