@@ -13,6 +13,7 @@
 #include "admin/line_commands.h"
 #include "admin/log_command.h"
 #include "admin/passnames_command.h"
+#include "admin/report_command.h"
 #include "admin/rotate_command.h"
 #include "admin/settings_command.h"
 #include "admin/verify_command.h"
@@ -51,6 +52,9 @@ struct Arguments {
   int max_last = 0;
   std::string earliest;
   bool all_generations = false;
+  std::vector<std::string> report_words;
+  std::string period = "day";
+  std::string html;
   int keep = RotateOptions{}.keep;
   bool compress = false;
 };
@@ -71,15 +75,33 @@ void AddFormatOption(CLI::App& command, std::string& format) {
       ->check(CLI::IsMember({"text", "csv", "json"}));
 }
 
-std::optional<LogDate> DateOption(const Io& io, const std::string& option, const std::string& text,
-                                  bool& bad) {
+std::optional<LogDate> DateOption(const Io& io, const std::string& command,
+                                  const std::string& option, const std::string& text, bool& bad) {
   if (text.empty()) return std::nullopt;
   const auto date = ParseIsoDate(text);
   if (!date) {
-    io.Message("log: " + option + " " + text + " is not a real date YYYY-MM-DD");
+    io.Message(command + ": " + option + " " + text + " is not a real date YYYY-MM-DD");
     bad = true;
   }
   return date;
+}
+
+// The words of a command that takes SOURCE... and then NAMES...: the sources are the leading
+// words that name something on the host (or -), and at least the first must.
+void SplitSourcesAndNames(const std::vector<std::string>& words, std::vector<std::string>& sources,
+                          std::vector<std::string>& names) {
+  std::size_t i = 0;
+  for (; i < words.size(); ++i) {
+    std::error_code error;
+    if (words[i] != "-" &&
+        !std::filesystem::exists(std::filesystem::symlink_status(words[i], error)))
+      break;
+    sources.push_back(words[i]);
+  }
+  if (sources.empty()) {
+    throw AdminError(kExitUsage, words.front() + ": no such data directory or log file");
+  }
+  names.assign(words.begin() + static_cast<std::ptrdiff_t>(i), words.end());
 }
 
 }  // namespace
@@ -221,6 +243,36 @@ int RunAdmin(int argc, const char* const* argv, const Io& io) {
       ->check(CLI::Range(1, 999));
   rotate->add_flag("--compress", args.compress, "Compress the new generation 1 (gzip)");
 
+  auto* report = AddCommand(
+      app, "report", "Count the logons per person and period",
+      "Counts the whole records of the sources per person and per period (--by day, the "
+      "default, week or month; weeks are ISO weeks, \"2026-W52\") and shows them oldest period "
+      "first, by name within one. SOURCE is a data directory (its hidden log LOG.ON, or with "
+      "--plain its plain log LOGONS.LOG), a log file in either form, compressed or not (a "
+      "rotated generation), or - for standard input; several are counted together. The words "
+      "after the sources are NAMES: only those people are counted (a whole name, or one word "
+      "that is a first or a last name, without regard to case). In a terminal each row has a "
+      "bar scaled to the largest, within 80 columns; elsewhere the table is plain text. "
+      "--format csv or json gives one row (object) per person and period with the fields "
+      "name, period and logons. --html FILE writes one self-contained page instead (nothing "
+      "loaded from elsewhere, no script): a chart of the logons per day, a heat map of the "
+      "logons per weekday and hour, and the table. Records that are not whole are left out "
+      "and counted in a warning (exit status 1).",
+      "  quillbex-admin report /var/lib/quillbex/drive_c/LOGDATA\n"
+      "  quillbex-admin report --by month --since 2026-01-01 DIR DIR/LOG.ON.1.gz \"John Smith\"\n"
+      "  quillbex-admin report --html usage.html DIR");
+  report->add_option("SOURCES", args.report_words, "SOURCE... then NAMES...")->required();
+  report->add_flag("--plain", args.plain, "Read a data directory's plain log LOGONS.LOG");
+  report->add_option("--since", args.since, "Only logons on this day or later")
+      ->type_name("YYYY-MM-DD");
+  report->add_option("--until", args.until, "Only logons on this day or earlier")
+      ->type_name("YYYY-MM-DD");
+  report->add_option("--by", args.period, "day (the default), week or month")
+      ->check(CLI::IsMember({"day", "week", "month"}));
+  AddFormatOption(*report, args.format);
+  auto* html = report->add_option("--html", args.html, "Write the report as an HTML page")
+                   ->type_name("FILE");
+
   auto* settings = AddCommand(
       app, "settings", "Show or write the settings block of QUILLBEX.EXE",
       "Shows or writes the settings block of the program file QUILLBEX.EXE: the longest first "
@@ -289,8 +341,8 @@ int RunAdmin(int argc, const char* const* argv, const Io& io) {
       bool bad = false;
       query.plain = args.plain;
       if (limit->count() > 0) query.limit = static_cast<std::size_t>(args.limit);
-      query.since = DateOption(io, "--since", args.since, bad);
-      query.until = DateOption(io, "--until", args.until, bad);
+      query.since = DateOption(io, "log", "--since", args.since, bad);
+      query.until = DateOption(io, "log", "--until", args.until, bad);
       if (bad) return kExitUsage;
       query.names = args.names;
       query.format = format;
@@ -299,6 +351,23 @@ int RunAdmin(int argc, const char* const* argv, const Io& io) {
     if (lastlog->parsed()) return RunLastlog(io, args.file, args.plain, format);
     if (verify->parsed()) return RunVerify(io, args.file, args.all_generations);
     if (rotate->parsed()) return RunRotate(io, args.file, {args.keep, args.compress});
+    if (report->parsed()) {
+      ReportQuery query;
+      bool bad = false;
+      query.since = DateOption(io, "report", "--since", args.since, bad);
+      query.until = DateOption(io, "report", "--until", args.until, bad);
+      if (bad) return kExitUsage;
+      SplitSourcesAndNames(args.report_words, query.sources, query.names);
+      query.plain = args.plain;
+      query.period = ParsePeriod(args.period).value_or(Period::kDay);
+      query.format = format;
+      if (html->count() > 0) {
+        RefuseToWriteThroughLink(args.html);
+        query.html = args.html;
+      }
+      query.terminal_width = io.terminal_width;
+      return RunReport(io, query);
+    }
     if (settings->parsed()) {
       if (max_first->count() == 0 && max_last->count() == 0 && earliest->count() == 0) {
         return RunSettingsShow(io, args.file);
