@@ -4,6 +4,8 @@ set -euo pipefail
 packages=(cmake g++ make pkg-config libncurses-dev libcli11-dev libgtest-dev libgmock-dev
           libbenchmark-dev tmux attr clang-format samba smbclient dpkg-dev fakeroot file
           lintian man-db sudo strace
+          zlib1g-dev  # the admin tool's compressed log generations
+          chromium    # the usage report's page, rendered in the tests
           clang libclang-rt-14-dev llvm)  # clang, libFuzzer and its sanitizer runtimes, symbolizer
 missing=()
 for p in "${packages[@]}"; do
