@@ -12,6 +12,7 @@
 #include "admin/host_files.h"
 #include "admin/line_commands.h"
 #include "admin/log_command.h"
+#include "admin/log_follow.h"
 #include "admin/passnames_command.h"
 #include "admin/report_command.h"
 #include "admin/rotate_command.h"
@@ -52,6 +53,7 @@ struct Arguments {
   int max_last = 0;
   std::string earliest;
   bool all_generations = false;
+  bool follow = false;
   std::vector<std::string> report_words;
   std::string period = "day";
   std::string html;
@@ -196,6 +198,9 @@ int RunAdmin(int argc, const char* const* argv, const Io& io) {
   log->add_option("--until", args.until, "Only logons on this day or earlier")
       ->type_name("YYYY-MM-DD");
   AddFormatOption(*log, args.format);
+  log->add_flag("-f,--follow", args.follow,
+                "Show the newest logons (-n, 10 without it), oldest first, then each new one as "
+                "it is recorded, also across a rotation, until stopped");
 
   auto* lastlog = AddCommand(
       app, "lastlog", "Show each listed name's latest logon",
@@ -346,6 +351,7 @@ int RunAdmin(int argc, const char* const* argv, const Io& io) {
       if (bad) return kExitUsage;
       query.names = args.names;
       query.format = format;
+      if (args.follow) return RunFollow(io, args.file, query);
       return RunLog(io, args.file, query);
     }
     if (lastlog->parsed()) return RunLastlog(io, args.file, args.plain, format);

@@ -129,7 +129,38 @@ void AddStampCells(Cells& cells, const std::optional<LogStamp>& stamp) {
   }
 }
 
+// Text reads as `last` does: the name, then "Tue 2026-12-22 09:05" as one column.
+Cells RowOf(const ShownRecord& record, OutputFormat format) {
+  const bool text = format == OutputFormat::kText;
+  Cells cells{record.name};
+  std::optional<std::string> cut;
+  if (!record.Whole()) cut = text ? "(cut: " + record.cut + ")" : record.cut;
+  if (text) {
+    if (!record.name) cells[0] = "?";
+    cells.push_back(record.stamp ? StampText(*record.stamp) : std::optional<std::string>());
+  } else {
+    AddStampCells(cells, record.stamp);
+  }
+  cells.push_back(cut);
+  return cells;
+}
+
 }  // namespace
+
+const std::vector<std::string>& LogColumns() {
+  static const std::vector<std::string> columns{"name", "weekday", "date", "time", "cut"};
+  return columns;
+}
+
+std::optional<std::vector<std::optional<std::string>>> LogRow(const LogRecord& record,
+                                                              const LogQuery& query, bool& whole) {
+  std::vector<std::string> upper_names;
+  for (const std::string& name : query.names) upper_names.push_back(protect::AsciiUpper(name));
+  const ShownRecord shown = Shown(record);
+  whole = shown.Whole();
+  if (!Selected(shown, query, upper_names)) return std::nullopt;
+  return RowOf(shown, query.format);
+}
 
 int RunLog(const Io& io, const fs::path& source, const LogQuery& query) {
   const LoadedLog log = LoadLog(source, query.plain);
@@ -140,23 +171,11 @@ int RunLog(const Io& io, const fs::path& source, const LogQuery& query) {
   std::vector<std::string> upper_names;
   for (const std::string& name : query.names) upper_names.push_back(protect::AsciiUpper(name));
 
-  // Text reads as `last` does: the name, then "Tue 2026-12-22 09:05" as one column.
-  const bool text = query.format == OutputFormat::kText;
-  Table table{{"name", "weekday", "date", "time", "cut"}, {}, false};
+  Table table{LogColumns(), {}, false};
   for (auto record = log.records.rbegin(); record != log.records.rend(); ++record) {
     if (query.limit && table.rows.size() >= *query.limit) break;
     if (!Selected(*record, query, upper_names)) continue;
-    Cells cells{record->name};
-    std::optional<std::string> cut;
-    if (!record->Whole()) cut = text ? "(cut: " + record->cut + ")" : record->cut;
-    if (text) {
-      if (!record->name) cells[0] = "?";
-      cells.push_back(record->stamp ? StampText(*record->stamp) : std::optional<std::string>());
-    } else {
-      AddStampCells(cells, record->stamp);
-    }
-    cells.push_back(cut);
-    table.rows.push_back(std::move(cells));
+    table.rows.push_back(RowOf(*record, query.format));
   }
   WriteTable(io.out, query.format, table);
   return ReportCutRecords(io, log);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "admin/io.h"
+#include "admin/log_records.h"
 #include "admin/log_stamp.h"
 #include "admin/table_output.h"
 
@@ -29,6 +30,13 @@ struct LogQuery {
 // `since` and `until`; one without a name by `names`. kExitRefused when the log holds a record
 // that is not whole (all are shown, marked), kExitSuccess otherwise.
 int RunLog(const Io& io, const std::filesystem::path& source, const LogQuery& query);
+
+// The row of cells that RunLog shows for the record in the query's format (columns
+// LogColumns()), or std::nullopt when the query leaves it out; `whole` tells whether the
+// record is whole. The query's limit is not applied.
+std::optional<std::vector<std::optional<std::string>>> LogRow(const LogRecord& record,
+                                                              const LogQuery& query, bool& whole);
+const std::vector<std::string>& LogColumns();
 
 // For each name key of the data directory's access list, in the list's order, its latest
 // logon or "never". Without an access list, every name of the log. Exit status as RunLog.

@@ -38,7 +38,6 @@ bool TryLock(int fd, LockKind kind) {
 
 std::optional<LockedLog> LockedLog::Open(const fs::path& path, LockKind kind,
                                          std::chrono::milliseconds wait) {
-  const auto give_up = std::chrono::steady_clock::now() + wait;
   const int flags = (kind == LockKind::kShared ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NOFOLLOW;
   for (;;) {
     const int fd = ::open(path.c_str(), flags);
@@ -49,19 +48,7 @@ std::optional<LockedLog> LockedLog::Open(const fs::path& path, LockKind kind,
     LockedLog log(fd, path, {});
     if (::fstat(fd, &log.status_) != 0) Fail(path, "cannot read", errno);
     if (!S_ISREG(log.status_.st_mode)) Fail(path, "cannot lock", EINVAL);
-    // A station holds the lock for the few milliseconds of its record: polled, as the
-    // stations poll, so that one that never lets go makes this report it.
-    std::chrono::milliseconds pause{1};
-    while (!TryLock(fd, kind)) {
-      if (errno != EACCES && errno != EAGAIN) Fail(path, "cannot lock", errno);
-      if (std::chrono::steady_clock::now() >= give_up) {
-        throw AdminError(kExitUsage, path.string() + ": still locked by a logon after " +
-                                         std::to_string(wait.count() / 1000) +
-                                         " seconds; try again");
-      }
-      std::this_thread::sleep_for(pause);
-      pause = std::min(pause * 2, std::chrono::milliseconds{50});
-    }
+    WaitForLock(fd, kind, path, wait);
     struct stat named {};
     if (::lstat(path.c_str(), &named) != 0) {
       if (errno == ENOENT) return std::nullopt;
@@ -90,6 +77,29 @@ LockedLog& LockedLog::operator=(LockedLog&& other) noexcept {
 
 LockedLog::~LockedLog() {
   if (fd_ >= 0) ::close(fd_);
+}
+
+void WaitForLock(int fd, LockKind kind, const fs::path& shown_as, std::chrono::milliseconds wait) {
+  const auto give_up = std::chrono::steady_clock::now() + wait;
+  // A station holds the lock for the few milliseconds of its record: polled, as the stations
+  // poll, so that one that never lets go makes this report it.
+  std::chrono::milliseconds pause{1};
+  while (!TryLock(fd, kind)) {
+    if (errno != EACCES && errno != EAGAIN) Fail(shown_as, "cannot lock", errno);
+    if (std::chrono::steady_clock::now() >= give_up) {
+      throw AdminError(kExitUsage, shown_as.string() + ": still locked by a logon after " +
+                                       std::to_string(wait.count() / 1000) + " seconds; try again");
+    }
+    std::this_thread::sleep_for(pause);
+    pause = std::min(pause * 2, std::chrono::milliseconds{50});
+  }
+}
+
+void Unlock(int fd) {
+  struct flock whole {};
+  whole.l_type = F_UNLCK;
+  whole.l_whence = SEEK_SET;
+  ::fcntl(fd, F_OFD_SETLK, &whole);
 }
 
 void LockNewFile(int fd, const fs::path& shown_as) {

@@ -47,6 +47,12 @@ class LockedLog {
   struct stat status_ {};
 };
 
+// Takes the lock on the open file, waiting up to `wait` for the stations that hold it; throws
+// AdminError (kExitUsage) when it is not granted in time. Unlock gives it back.
+void WaitForLock(int fd, LockKind kind, const std::filesystem::path& shown_as,
+                 std::chrono::milliseconds wait = kLogLockWait);
+void Unlock(int fd);
+
 // Takes the lock on a file that no one else can have yet (a new file without a name): kept
 // until the descriptor is closed. Throws AdminError when the host refuses it.
 void LockNewFile(int fd, const std::filesystem::path& shown_as);
