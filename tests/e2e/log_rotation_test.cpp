@@ -58,25 +58,31 @@ std::map<std::string, std::string> Generations(const fs::path& directory, const 
 TEST(LogRotation, RotationsDuringFortyLogonsKeepEveryRecordWholeInOneGenerationOfBothLogs) {
   constexpr int kStations = 40;
   Sandbox box;
-  box.drive().WriteFile("LOGDATA/.keep", "");
+  // The logs as a rotation leaves them, empty; the first logons are the first records.
+  box.drive().WriteFile("LOGDATA/LOGONS.LOG", "");
+  box.drive().WriteFile("LOGDATA/LOG.ON", "");
   const fs::path data = box.drive().path() / "LOGDATA";
-  std::string script = "{ ";
+  const std::string errors = box.WriteHomeFile("rotate-errors.txt", "");
+  std::string script = "{ stations=; ";
   for (int i = 0; i < kStations; ++i) {
-    const std::string last = std::string("Smith") + static_cast<char>('a' + i / 26) +
-                             static_cast<char>('a' + i % 26);
-    const std::string keys = box.WriteHomeFile("keys" + std::to_string(i) + ".txt",
-                                               "John<Enter>" + last + "<Enter>");
-    script += box.Command(std::string(kClock) + " --keys " + Quote(keys) + " /q") +
-              " >/dev/null 2>&1 || echo station failed & ";
+    const std::string last =
+        std::string("Smith") + static_cast<char>('a' + i / 26) + static_cast<char>('a' + i % 26);
+    const std::string keys =
+        box.WriteHomeFile("keys" + std::to_string(i) + ".txt", "John<Enter>" + last + "<Enter>");
+    script += "{ " + box.Command(std::string(kClock) + " --keys " + Quote(keys) + " /q") +
+              " >/dev/null 2>&1 || echo station failed; } & stations=\"$stations $!\"; ";
   }
-  // Rotations one after another while the stations run, compressed and not, none removed.
-  for (int i = 0; i < 30; ++i) {
-    script += Quote(QUILLBEX_ADMIN_BINARY) + " rotate --keep 999 " +
-              std::string(i % 2 ? "--compress " : "") + Quote(data.string()) +
-              " >/dev/null 2>&1 || echo rotation failed; sleep 0.02; ";
-  }
-  script += "wait; }";
-  EXPECT_EQ(RunShell(script).out, "");
+  // Rotations one after another, compressed and not, none removed, as long as any station
+  // runs.
+  script +=
+      "running() { for p in $stations; do kill -0 $p 2>/dev/null && return 0; done; "
+      "return 1; }; i=0; while running; do i=$((i + 1)); " +
+      Quote(QUILLBEX_ADMIN_BINARY) +
+      " rotate --keep 999 $([ $((i % 2)) = 1 ] && echo "
+      "--compress) " +
+      Quote(data.string()) + " >/dev/null 2>>" + Quote(errors) +
+      " || echo rotation failed; sleep 0.02; done; wait; }";
+  EXPECT_EQ(RunShell(script).out, "") << box.home().ReadFile("rotate-errors.txt");
 
   const auto plain = Generations(data, "LOGONS.LOG");
   const auto hidden = Generations(data, "LOG.ON");

@@ -64,6 +64,13 @@ TEST_F(RotateTest, TheNewLogsKeepModeAndAttributesAndCompressedGenerationsReadBa
   EXPECT_EQ(DosAttribute("LOG.ON"), "0x7");
   EXPECT_THAT(Entries(), ElementsAre("LOG.ON", "LOG.ON.1.gz", "LOGONS.LOG", "LOGONS.LOG.1.gz"));
   EXPECT_EQ(DecompressGzip(ReadFile("LOGONS.LOG.1.gz"), "plain"), Plain("FIRST ONE"));
+  // log reads a compressed generation of either log in its own form.
+  for (const std::string generation : {"LOGONS.LOG.1.gz", "LOG.ON.1.gz"}) {
+    const RunResult shown = Run({"log", generation});
+    EXPECT_EQ(shown.status, 0) << generation << shown.err;
+    EXPECT_EQ(shown.out, "FIRST ONE   Tue 1990-08-14 09:05\nJOHN SMITH  Tue 1990-08-14 09:05\n")
+        << generation;
+  }
 
   // The next rotation moves the compressed generation on as it is; verify --all reads both.
   WriteLogs("SECOND ONE");

@@ -5,7 +5,9 @@
 
 #include "admin/access_command.h"
 #include "admin/admin_error.h"
+#include "admin/gzip_file.h"
 #include "admin/host_files.h"
+#include "admin/log_generations.h"
 #include "admin/log_records.h"
 #include "logon/data_file_names.h"
 #include "protect/ascii_case.h"
@@ -72,14 +74,15 @@ LoadedLog LoadLog(const fs::path& source, bool plain) {
     // A log named as a file is read in its own form: the plain log's lines are no protected
     // lines, and the hidden log's no text.
     const std::string file_name = protect::AsciiUpper(log.path.filename().string());
-    if (file_name == kPlainLog) plain = true;
+    if (file_name == kPlainLog || ParseGenerationName(file_name, kPlainLog)) plain = true;
     if (file_name == kHiddenLog && plain) {
       throw AdminError(kExitUsage, log.path.string() +
                                        " is the hidden log: --plain reads the plain log " +
                                        std::string(kPlainLog));
     }
   }
-  const std::string data = ReadExistingFile(log.path);
+  std::string data = ReadExistingFile(log.path);
+  if (IsGzipData(data)) data = DecompressGzip(data, log.path.string());
   log.present = true;
   for (const LogRecord& record : plain ? PlainLogRecords(data) : HiddenLogRecords(data)) {
     log.records.push_back(Shown(record));

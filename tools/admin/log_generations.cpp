@@ -30,7 +30,7 @@ std::optional<LogGeneration> ParseGenerationName(std::string_view file_name,
   if (!std::string_view(upper).starts_with(prefix)) return std::nullopt;
   std::string_view rest = std::string_view(file_name).substr(prefix.size());
   LogGeneration generation;
-  if (rest.ends_with(kCompressedSuffix)) {
+  if (protect::AsciiUpper(rest).ends_with(protect::AsciiUpper(kCompressedSuffix))) {
     generation.compressed = true;
     rest.remove_suffix(kCompressedSuffix.size());
   }
