@@ -46,11 +46,12 @@ new_packages=$(comm -13 <(echo "$before") <(dpkg-query -W -f='${Package}\n' | so
 # Each service that the new packages (their dependencies included) bring is stopped and disabled,
 # as a systemd unit and as an init script, whichever the machine uses.
 services=$(for p in $new_packages; do dpkg-query -L "$p" 2>/dev/null; done |
-  sed -nE 's#^(/usr)?/lib/systemd/system/([^/@]+)\.(service|socket)$#\2.\3#p; s#^/etc/init\.d/([^/]+)$#\1#p' |
+  sed -nE 's#^(/usr)?/lib/systemd/system/([^/@]+)\.(service|socket|timer)$#\2.\3#p; s#^/etc/init\.d/([^/]+)$#\1#p' |
   sort -u)
 for service in $services; do
   name=${service%.service}
   name=${name%.socket}
+  name=${name%.timer}
   if command -v systemctl >/dev/null; then
     "${as_root[@]}" systemctl disable --now "$service" >/dev/null 2>&1 || true
   fi
