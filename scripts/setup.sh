@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing need, when any is missing.
 set -euo pipefail
-packages=(cmake g++ make pkg-config libncurses-dev libcli11-dev libgtest-dev libgmock-dev
+packages=(cmake g++ make pkg-config libncurses-dev libcli11-dev zlib1g-dev libgtest-dev libgmock-dev
           libbenchmark-dev tmux attr clang-format samba smbclient dpkg-dev fakeroot file
           lintian man-db sudo strace
           clang libclang-rt-14-dev llvm)  # clang, libFuzzer and its sanitizer runtimes, symbolizer
