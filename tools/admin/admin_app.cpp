@@ -7,6 +7,7 @@
 #include "admin/access_command.h"
 #include "admin/admin_error.h"
 #include "admin/command_table.h"
+#include "admin/init_command.h"
 #include "admin/line_commands.h"
 #include "admin/log_command.h"
 #include "admin/passnames_command.h"
@@ -21,6 +22,7 @@ int RunAdmin(int argc, const char* const* argv, const Io& io) {
   app.require_subcommand(1);
   app.footer(kExitFooter);
   CommandTable table(app);
+  AddInitCommand(table);
   AddLineCommands(table);
   AddAccessCommands(table);
   AddPassNamesCommand(table);

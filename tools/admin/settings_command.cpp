@@ -60,7 +60,7 @@ block::Values ValuesWithDefaults(const std::string& data, bool exists) {
   std::string full = data;
   if (full.size() < block::kEnd) full.resize(block::kEnd, '\0');
   block::Values values = block::Read(full);
-  const block::Values fresh = block::kFreshValues;
+  const block::Values fresh = block::kDefaults;
   const auto reaches = [&](std::size_t offset, std::size_t size) {
     return exists && data.size() >= offset + size;
   };
@@ -103,7 +103,9 @@ int RunSettingsShow(const Io& io, const std::filesystem::path& program_file) {
 int RunSettingsWrite(const Io& io, const std::filesystem::path& program_file,
                      const SettingsChange& change) {
   const std::optional<InputFile> file = InputFile::OpenIfExists(program_file);
-  std::string data = file ? file->ReadAtMost(kMaxProgramFile, "a program file") : std::string();
+  // A new program file is laid out as a new drive has it.
+  std::string data = file ? file->ReadAtMost(kMaxProgramFile, "a program file")
+                          : std::string(block::kProgramFileSize, '\0');
   block::Values values = ValuesWithDefaults(data, file.has_value());
   if (change.max_first) values.max_first_length = static_cast<uint8_t>(*change.max_first);
   if (change.max_last) values.max_last_length = static_cast<uint8_t>(*change.max_last);

@@ -40,7 +40,7 @@ int RunSettingsShow(const Io& io, const std::filesystem::path& program_file);
 
 // Writes the settings given and leaves every other byte. A missing file is made as a new drive
 // has it: zero bytes holding the block, every value not given as a new program file has it
-// (settings_block::kFreshValues), as is every value a short file does not reach. A value
+// (settings_block::kDefaults), as is every value a short file does not reach. A value
 // that would refuse every logon (a longest name of 0, an earliest date after today) is
 // refused (kExitRefused) unless `change.force`, and then warned of. The file keeps its mode
 // and DOS attributes.
