@@ -14,6 +14,7 @@
 
 #include "admin/admin_error.h"
 #include "admin/descriptor.h"
+#include "admin/leftover_guard.h"
 #include "logon/data_file_names.h"
 #include "pc/kernel/host_attributes.h"
 
@@ -143,6 +144,7 @@ void ReplaceFile(const fs::path& path, std::string_view data, const Replacement&
   std::string temporary;
   Descriptor file = MakeNewFile(directory.Get(), path, temporary);
   const bool nameless = temporary.empty();
+  LeftoverGuard guard(directory.Get(), TemporaryPrefix(path), file.Get());
   try {
     // The old file's owner keeps it: a list edited by root must stay readable by the account
     // the logon program runs as. Without the right to give it away, the new file is ours.
@@ -171,6 +173,7 @@ void ReplaceFile(const fs::path& path, std::string_view data, const Replacement&
     if (!temporary.empty()) ::unlinkat(directory.Get(), temporary.c_str(), 0);
     throw;
   }
+  guard.Disarm();
   // The new name reaches the disk only with the directory. A filesystem whose directories
   // cannot be synced (EINVAL) keeps its names without it.
   if (::fsync(directory.Get()) != 0 && errno != EINVAL) {
