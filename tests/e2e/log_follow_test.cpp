@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "e2e/e2e_support.h"
+#include "protect/protected_line.h"
 
 namespace quillbex::e2e {
 namespace {
@@ -98,7 +99,8 @@ TEST_F(LogFollow, ShowsEachRecordAsLogonsAppendItAndGoesOnAcrossARotation) {
                                      "JOHN SMITH" + stamp, "MARY JONES" + stamp));
   const auto object = [](const std::string& name) {
     return R"({"name": ")" + name +
-           R"(", "weekday": "Tue", "date": "2026-12-22", "time": "09:05", "cut": null})";
+           R"(", "weekday": "Tue", "date": "2026-12-22", "time": "09:05", )"
+           R"("timestamp": "2026-12-22T09:05:00", "cut": null})";
   };
   // Only the names asked for, from either side of the rotation.
   EXPECT_THAT(
@@ -107,6 +109,8 @@ TEST_F(LogFollow, ShowsEachRecordAsLogonsAppendItAndGoesOnAcrossARotation) {
 }
 
 TEST_F(LogFollow, WaitsForALogThatIsNotThereYet) {
+  // A data directory with its access list, before the first logon.
+  box_.drive().WriteFile("LOGDATA/ACC.ESS", protect::ProtectLine("Ann Lee") + "\r\n");
   box_.WriteHomeFile("text.out", "");
   const Background text("log -f " + Quote(Data()), Out("text.out"));
   // The follower is watching once it has shown the (empty) start; give it that moment.

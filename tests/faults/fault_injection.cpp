@@ -8,6 +8,8 @@
 //   QUILLBEX_FAULT_KILL=1        instead of failing, the program is killed (SIGKILL), as by a
 //                                power loss with N bytes on the disk
 //   QUILLBEX_FAULT_DIRSYNC=E     fsync of a directory fails with errno E
+//   QUILLBEX_FAULT_RENAME_KILL=S the program is killed (SIGKILL) as it renames a file whose
+//                                name holds S (before the rename)
 //
 // Only tests load it; nothing in the programs knows of it.
 
@@ -29,6 +31,7 @@ namespace {
 using WriteCall = ssize_t (*)(int, const void*, size_t);
 using PwriteCall = ssize_t (*)(int, const void*, size_t, off_t);
 using FsyncCall = int (*)(int);
+using RenameatCall = int (*)(int, const char*, int, const char*);
 
 template <typename Call>
 Call Next(const char* name) {
@@ -104,6 +107,15 @@ int fsync(int fd) {
     return -1;
   }
   return next(fd);
+}
+
+int renameat(int from_directory, const char* from, int to_directory, const char* to) {
+  static const RenameatCall next = Next<RenameatCall>("renameat");
+  const char* wanted = std::getenv("QUILLBEX_FAULT_RENAME_KILL");
+  if (wanted != nullptr && *wanted != '\0' && std::strstr(from, wanted) != nullptr) {
+    raise(SIGKILL);
+  }
+  return next(from_directory, from, to_directory, to);
 }
 
 }  // extern "C"

@@ -177,9 +177,9 @@ TEST_F(ReportTest, MistakesAndRecordsThatAreNotWhole) {
     std::string err;
   };
   const std::vector<Case> cases{
-      {{"report", "root"}, 2, "", "root holds neither LOG.ON nor ACC.ESS"},
-      {{"report", "missing"}, 2, "", "missing: no such data directory or log file"},
-      {{"report", "--since", "2026-02-30", "."}, 2, "", "not a real date"},
+      {{"report", "root"}, 2, "", "root: no data directory"},
+      {{"report", "missing"}, 2, "", "missing: cannot open: No such file or directory"},
+      {{"report", "--since", "2026-02-30", "."}, 2, "", "--since 2026-02-30 is not a time"},
       {{"report", "--by", "year", "."}, 2, "", "--by"},
       {{"report", "--format", "csv", "."}, 0, "name,period,logons\n", ""},
       {{"report", "--format", "csv", "cut.log"},

@@ -104,9 +104,9 @@ TEST_F(RotateTest, WhatIsNotRotated) {
     std::string message;
   };
   const std::vector<Case> cases{
-      {{}, {"rotate", "missing"}, 2, "missing: No such file or directory"},
+      {{}, {"rotate", "missing"}, 2, "missing: no such directory"},
       {{"file"}, {"rotate", "file"}, 2, "file: not a directory"},
-      {{}, {"rotate", "."}, 2, "holds neither LOG.ON, LOGONS.LOG nor ACC.ESS"},
+      {{}, {"rotate", "."}, 2, ".: no data directory"},
       {{"ACC.ESS"}, {"rotate", "."}, 0, "no logon recorded yet"},
       {{"ACC.ESS", "LOG.ON", "LOGONS.LOG"}, {"rotate", "."}, 0, "are empty: nothing rotated"},
       {{}, {"rotate", ".", "--keep", "0"}, 2, "--keep"},

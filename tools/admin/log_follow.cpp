@@ -8,17 +8,19 @@
 #include <cerrno>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <sstream>
-#include <string>
 #include <utility>
-#include <vector>
 
 #include "admin/admin_error.h"
+#include "admin/data_directory.h"
+#include "admin/descriptor.h"
+#include "admin/gzip_file.h"
 #include "admin/host_files.h"
+#include "admin/log_file.h"
 #include "admin/log_lock.h"
-#include "admin/log_records.h"
+#include "admin/log_reader.h"
 #include "logon/data_file_names.h"
-#include "protect/ascii_case.h"
 
 namespace quillbex::admin {
 
@@ -26,143 +28,135 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using logon::data_file::kHiddenLog;
-using logon::data_file::kPlainLog;
-
-constexpr std::size_t kShownAtStart = 10;
-constexpr std::string_view kLineEnd = "\r\n";
-
 [[noreturn]] void Fail(const fs::path& path, const std::string& what, int error) {
   throw AdminError(kExitUsage, path.string() + ": " + what + ": " + std::strerror(error));
 }
 
-class Descriptor {
- public:
-  explicit Descriptor(int fd = -1) : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() { Reset(-1); }
-  void Reset(int fd) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = fd;
-  }
-  int Get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
-// Writes rows one at a time in the query's format.
-class RowWriter {
- public:
-  RowWriter(const Io& io, OutputFormat format) : io_(io), format_(format) {}
-  void Write(std::vector<std::optional<std::string>> row) {
-    std::ostringstream table;
-    WriteTable(table, format_, Table{LogColumns(), {std::move(row)}, false});
-    std::string text = table.str();
-    if (format_ == OutputFormat::kCsv && header_written_) text.erase(0, text.find('\n') + 1);
-    if (format_ == OutputFormat::kJson) {
-      // "[\n {...}\n]\n": the object alone on its line.
-      text = text.substr(3, text.size() - 6) + "\n";
-    }
-    header_written_ = true;
-    io_.out << text << std::flush;
-  }
-
- private:
-  const Io& io_;
-  OutputFormat format_;
-  bool header_written_ = false;
-};
-
-// The log being followed: the file its name stands for now, and how far it has been shown.
+// The log being followed: the file its name stands for now, and how far it has been read.
 class FollowedLog {
  public:
-  FollowedLog(fs::path path, bool plain) : path_(std::move(path)), plain_(plain) {}
+  FollowedLog(fs::path path, std::optional<LogForm> form)
+      : path_(std::move(path)), forced_form_(form), form_(form) {}
+  const fs::path& path() const { return path_; }
 
-  // Whatever the file has gained since the last call, as records; then, when the name has
-  // gone over to another file (a rotation), the same for that file from its start.
-  std::vector<LogRecord> NewRecords(const Io& io) {
-    std::vector<LogRecord> records;
+  // Calls `each` for every record the file has gained since the last call; then, when the
+  // name has gone over to another file (a rotation), the same for that file from its start.
+  void NewRecords(const Io& io, const std::function<void(const LogRecord&)>& each) {
     for (;;) {
-      if (file_.Get() >= 0) Read(io, records);
+      if (file_.Get() >= 0) Read(io, each);
       struct stat named {};
       if (::stat(path_.c_str(), &named) != 0) {
-        if (errno == ENOENT) return records;  // gone for now: the next file is awaited
+        if (errno == ENOENT) return;  // gone for now: the next file is waited for
         Fail(path_, "cannot read", errno);
       }
       if (file_.Get() >= 0 && named.st_dev == status_.st_dev && named.st_ino == status_.st_ino) {
-        return records;
+        return;
       }
-      const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-      if (fd < 0) {
-        if (errno == ENOENT) return records;
+      Descriptor opened(::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+      if (opened.Get() < 0) {
+        if (errno == ENOENT) return;
         Fail(path_, "cannot open", errno);
       }
-      file_.Reset(fd);
-      if (::fstat(fd, &status_) != 0) Fail(path_, "cannot read", errno);
-      if (!S_ISREG(status_.st_mode)) Fail(path_, "cannot follow", EINVAL);
+      if (::fstat(opened.Get(), &status_) != 0) Fail(path_, "cannot read", errno);
+      if (!S_ISREG(status_.st_mode)) {
+        throw AdminError(kExitUsage, path_.string() + ": not a regular file");
+      }
+      file_ = std::move(opened);
       offset_ = 0;
-      pending_.clear();
+      form_ = forced_form_;
     }
   }
 
  private:
-  void Read(const Io& io, std::vector<LogRecord>& records) {
-    // Under the stations' lock a record stands whole or not yet.
+  void Read(const Io& io, const std::function<void(const LogRecord&)>& each) {
+    // The length under the stations' lock: a record being written is whole or not there yet,
+    // and what stands before that length stays as it is.
     WaitForLock(file_.Get(), LockKind::kShared, path_);
     struct stat now {};
-    const bool ok = ::fstat(file_.Get(), &now) == 0;
-    if (ok && now.st_size < offset_) {
+    const int status = ::fstat(file_.Get(), &now);
+    const int error = errno;
+    Unlock(file_.Get());
+    if (status != 0) Fail(path_, "cannot read", error);
+    const auto size = static_cast<uint64_t>(now.st_size);
+    if (size < offset_) {
       io.Warning(path_.string() + " was cut short: following it from its start");
       offset_ = 0;
-      pending_.clear();
     }
-    char buffer[64 * 1024];
-    for (;;) {
-      const ssize_t count = ::pread(file_.Get(), buffer, sizeof buffer, offset_);
-      if (count < 0) {
-        if (errno == EINTR) continue;
-        const int error = errno;
-        Unlock(file_.Get());
-        Fail(path_, "cannot read", error);
-      }
-      if (count == 0) break;
-      pending_.append(buffer, static_cast<std::size_t>(count));
-      offset_ += count;
-    }
-    Unlock(file_.Get());
-    // Only whole lines; the rest waits for its line end.
-    const std::size_t end = pending_.rfind(kLineEnd);
-    if (end == std::string::npos) return;
-    const std::string lines = pending_.substr(0, end + kLineEnd.size());
-    pending_.erase(0, end + kLineEnd.size());
-    for (LogRecord& record : plain_ ? PlainLogRecords(lines) : HiddenLogRecords(lines)) {
-      records.push_back(std::move(record));
+    if (size == offset_) return;
+    if (!form_) form_ = FormOfStart();
+    if (!form_) return;  // too little of it yet to tell
+    LogFile log;
+    log.name = path_.string();
+    log.fd = Descriptor(::dup(file_.Get()));
+    if (log.fd.Get() < 0) Fail(path_, "cannot read", errno);
+    log.size = size;
+    log.form = *form_;
+    log.data_end = LogDataEnd(file_.Get(), log.name, size, *form_);
+    RecordsOldestFirst records(log, offset_, log.data_end);
+    LogRecord record;
+    while (records.Next(record)) {
+      // A last line without its line end is still being cut short or mended: it waits.
+      const RecordLine& last = record.accessed ? *record.accessed : *record.name;
+      if (record.end == log.data_end && !last.ended) break;
+      offset_ = record.end;
+      each(record);
     }
   }
 
+  std::optional<LogForm> FormOfStart() const {
+    char start[4096];
+    const ssize_t count = ::pread(file_.Get(), start, sizeof start, 0);
+    if (count < 0) Fail(path_, "cannot read", errno);
+    const std::string_view bytes(start, static_cast<std::size_t>(count));
+    if (IsGzipData(bytes)) {
+      throw AdminError(kExitUsage, path_.string() +
+                                       " is compressed, so it does not grow: log reads it "
+                                       "without --follow");
+    }
+    const auto form = RecogniseLogForm(bytes);
+    // A whole first line that reads as neither form: told, rather than guessed.
+    if (!form && bytes.find("\r\n") != std::string_view::npos) {
+      throw AdminError(kExitUsage, path_.string() +
+                                       ": its lines are in neither log's form (give --plain "
+                                       "or --protected)");
+    }
+    return form;
+  }
+
   fs::path path_;
-  bool plain_;
+  std::optional<LogForm> forced_form_;
+  std::optional<LogForm> form_;
   Descriptor file_;
   struct stat status_ {};
-  off_t offset_ = 0;
-  std::string pending_;
+  uint64_t offset_ = 0;
 };
+
+// The file `source` names: a data directory's log (in `form`), or the log file itself.
+fs::path FollowedPath(const std::string& source, SourceForm form) {
+  std::error_code error;
+  if (fs::is_directory(source, error)) {
+    const DataDirectory directory = OpenDataDirectory(source);
+    const bool plain = form == SourceForm::kPlain;
+    const auto& found = plain ? directory.plain_log : directory.hidden_log;
+    return found.value_or(fs::path(source) /
+                          (plain ? logon::data_file::kPlainLog : logon::data_file::kHiddenLog));
+  }
+  const fs::path path = ResolveDosFile(source);
+  if (!fs::exists(path, error)) throw AdminError(kExitUsage, path.string() + ": no such file");
+  return path;
+}
 
 }  // namespace
 
-int RunFollow(const Io& io, const fs::path& source, const LogQuery& query) {
-  fs::path path;
-  bool plain = query.plain;
+void FollowLog(const Io& io, const std::string& source, SourceForm form, std::size_t initial,
+               const RecordTest& selected, const RecordShow& show) {
+  const fs::path path = FollowedPath(source, form);
+  std::optional<LogForm> log_form;
   std::error_code error;
-  if (fs::is_directory(source, error)) {
-    const std::string_view name = plain ? kPlainLog : kHiddenLog;
-    path = FindDosName(source, name).value_or(source / name);
-  } else {
-    path = ResolveDosFile(source);
-    if (!fs::exists(path, error)) throw AdminError(kExitUsage, path.string() + ": no such file");
-    if (protect::AsciiUpper(path.filename().string()).starts_with(kPlainLog)) plain = true;
+  if (form == SourceForm::kPlain) log_form = LogForm::kPlain;
+  if (form == SourceForm::kProtected ||
+      (form == SourceForm::kRecognised && fs::is_directory(source, error))) {
+    log_form = LogForm::kProtected;
   }
   const fs::path directory = path.has_parent_path() ? path.parent_path() : fs::path(".");
 
@@ -175,42 +169,44 @@ int RunFollow(const Io& io, const fs::path& source, const LogQuery& query) {
     Fail(directory, "cannot watch", errno);
   }
 
-  FollowedLog log(path, plain);
-  RowWriter writer(io, query.format);
-  bool any_cut = false;
-  const auto show = [&](const LogRecord& record,
-                        std::deque<std::vector<std::optional<std::string>>>* keep) {
-    bool whole = true;
-    auto row = LogRow(record, query, whole);
-    if (!whole && !any_cut) {
-      any_cut = true;
-      io.Warning(path.string() + " holds records that are not whole (shown marked as cut)");
-    }
-    if (!row) return;
-    if (keep) {
-      keep->push_back(std::move(*row));
-      if (keep->size() > query.limit.value_or(kShownAtStart)) keep->pop_front();
-    } else {
-      writer.Write(std::move(*row));
-    }
-  };
-  {
-    std::deque<std::vector<std::optional<std::string>>> newest;
-    for (const LogRecord& record : log.NewRecords(io)) show(record, &newest);
-    for (auto& row : newest) writer.Write(std::move(row));
-    io.out << std::flush;
-  }
+  FollowedLog log(path, log_form);
+  const std::string name = path.string();
+  // The newest records first, kept as few as are shown.
+  std::deque<ShownRecord> newest;
+  log.NewRecords(io, [&](const LogRecord& record) {
+    ShownRecord shown = ShowRecord(record);
+    if (!selected(shown)) return;
+    newest.push_back(std::move(shown));
+    if (newest.size() > initial) newest.pop_front();
+  });
+  for (const ShownRecord& record : newest) show(record, name);
+  io.out << std::flush;
+
   alignas(inotify_event) char events[16 * 1024];
   for (;;) {
-    // Blocks until the directory changes: any change may be the log's.
-    const ssize_t count = ::read(watch.Get(), events, sizeof events);
-    if (count < 0) {
+    // Waits until the directory changes: any change may be the log's.
+    if (::read(watch.Get(), events, sizeof events) < 0) {
       if (errno == EINTR) continue;
       Fail(directory, "cannot watch", errno);
     }
-    for (const LogRecord& record : log.NewRecords(io)) show(record, nullptr);
+    log.NewRecords(io, [&](const LogRecord& record) {
+      const ShownRecord shown = ShowRecord(record);
+      if (selected(shown)) show(shown, name);
+    });
+    io.out << std::flush;
     if (!io.out) throw AdminError(kExitUsage, "cannot write to standard output");
   }
+}
+
+void FollowedWriter::Add(std::vector<std::optional<std::string>> row) {
+  std::ostringstream table;
+  WriteTable(table, format_, Table{columns_, {std::move(row)}, false});
+  std::string text = table.str();
+  if (format_ == OutputFormat::kCsv && header_written_) text.erase(0, text.find('\n') + 1);
+  // "[\n {...}\n]\n": the object alone on its line.
+  if (format_ == OutputFormat::kJson) text = text.substr(3, text.size() - 6) + "\n";
+  header_written_ = true;
+  out_ << text;
 }
 
 }  // namespace quillbex::admin

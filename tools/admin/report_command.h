@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "admin/command_table.h"
 #include "admin/io.h"
+#include "admin/log_arguments.h"
+#include "admin/log_sources.h"
 #include "admin/log_stamp.h"
 #include "admin/table_output.h"
 #include "admin/usage_counts.h"
@@ -16,10 +19,10 @@ namespace quillbex::admin {
 
 struct ReportQuery {
   std::vector<std::string> sources;  // data directories and log files, "-" standard input
-  std::vector<std::string> names;    // only these people (NamePasses)
-  bool plain = false;                // a data directory's LOGONS.LOG instead of its LOG.ON
-  std::optional<LogDate> since;
-  std::optional<LogDate> until;
+  NameFilter names{{}};              // only these people
+  SourceForm form = SourceForm::kRecognised;
+  std::optional<Moment> since;
+  std::optional<Moment> until;
   Period period = Period::kDay;
   OutputFormat format = OutputFormat::kText;
   std::optional<std::filesystem::path> html;  // the page written there instead ("-": out)
@@ -32,5 +35,8 @@ struct ReportQuery {
 // period with the fields name, period and logons. kExitRefused when a source holds a record
 // that is not whole (left out of the counts, and said), kExitSuccess otherwise.
 int RunReport(const Io& io, const ReportQuery& query);
+
+// report.
+void AddReportCommand(CommandTable& table);
 
 }  // namespace quillbex::admin

@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "admin/admin_error.h"
+#include "admin/data_directory.h"
 #include "admin/gzip_file.h"
 #include "admin/host_files.h"
 #include "admin/log_generations.h"
@@ -25,7 +27,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using logon::data_file::kAccessList;
 using logon::data_file::kHiddenLog;
 using logon::data_file::kPlainLog;
 
@@ -229,12 +230,7 @@ void SyncDirectory(const fs::path& directory) {
 }  // namespace
 
 int RunRotate(const Io& io, const fs::path& directory, const RotateOptions& options) {
-  std::error_code error;
-  const fs::file_status status = fs::status(directory, error);
-  if (error) throw AdminError(kExitUsage, directory.string() + ": " + error.message());
-  if (!fs::is_directory(status)) {
-    throw AdminError(kExitUsage, directory.string() + ": not a directory");
-  }
+  OpenDataDirectory(directory);  // a directory holding none of the data files is refused
   std::vector<RotatingLog> logs;
   // The stations' order: the plain log, then the hidden one.
   for (const std::string_view log_name : {kPlainLog, kHiddenLog}) {
@@ -247,12 +243,6 @@ int RunRotate(const Io& io, const fs::path& directory, const RotateOptions& opti
   // Under the locks, so that another rotation's new log is never taken for a leftover.
   for (const RotatingLog& log : logs) RemoveLeftovers(directory, log.path.filename().string());
   if (logs.empty()) {
-    if (!FindDosName(directory, kAccessList)) {
-      throw AdminError(kExitUsage, directory.string() + " holds neither " +
-                                       std::string(kHiddenLog) + ", " + std::string(kPlainLog) +
-                                       " nor " + std::string(kAccessList) +
-                                       ": is it the data directory?");
-    }
     io.Message("no logon recorded yet: nothing to rotate in " + directory.string());
     return kExitSuccess;
   }
@@ -279,6 +269,31 @@ int RunRotate(const Io& io, const fs::path& directory, const RotateOptions& opti
   }
   if (options.compress) SyncDirectory(directory);
   return kExitSuccess;
+}
+
+void AddRotateCommand(CommandTable& table) {
+  auto directory = std::make_shared<std::string>();
+  auto options = std::make_shared<RotateOptions>();
+  auto* rotate = AddCommand(
+      table.App(), "rotate", "Rotate LOG.ON and LOGONS.LOG together",
+      "Renames both logs of the data directory DIR to generation 1 (LOG.ON.1, LOGONS.LOG.1; "
+      "the older generations each one number on, those beyond --keep removed) and puts empty "
+      "logs in their place, the new LOG.ON with its protected attributes, each with the old "
+      "one's mode and owner. It works under the logon program's own record locks on both "
+      "logs: a logon during the rotation waits for it and lands whole in the new logs, one "
+      "before it stands whole in generation 1 of both, so the two logs stay a pair (verify "
+      "--all compares every generation). Copying and truncating the logs, as log rotators do "
+      "by default, would break the pair. Logs that are both empty are left alone. With "
+      "--compress, generation 1 is compressed (LOG.ON.1.gz) once the stations have gone on to "
+      "the new logs; older generations keep their form.",
+      "  quillbex-admin rotate /var/lib/quillbex/drive_c/LOGDATA --keep 12 --compress");
+  rotate->add_option("DIR", *directory, "The data directory")->required();
+  rotate->add_option("--keep", options->keep, "Rotated generations kept of each log (default 4)")
+      ->type_name("N")
+      ->check(CLI::Range(1, 999));
+  rotate->add_flag("--compress", options->compress, "Compress the new generation 1 (gzip)");
+  table.Add(rotate,
+            [directory, options](const Io& io) { return RunRotate(io, *directory, *options); });
 }
 
 }  // namespace quillbex::admin

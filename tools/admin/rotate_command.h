@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "admin/command_table.h"
 #include "admin/io.h"
 
 namespace quillbex::admin {
@@ -21,5 +22,8 @@ struct RotateOptions {
 // both empty are left alone. With `compress`, generation 1 is then compressed, once no
 // station can write to it any more.
 int RunRotate(const Io& io, const std::filesystem::path& directory, const RotateOptions& options);
+
+// rotate.
+void AddRotateCommand(CommandTable& table);
 
 }  // namespace quillbex::admin

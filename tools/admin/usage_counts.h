@@ -11,7 +11,6 @@
 #include <utility>
 
 #include "admin/log_stamp.h"
-#include "admin/logon_source.h"
 
 namespace quillbex::admin {
 
@@ -32,6 +31,11 @@ LogDate NextDay(const LogDate& date);
 
 inline constexpr std::array<std::string_view, 7> kWeekdayNames{"Mon", "Tue", "Wed", "Thu",
                                                                "Fri", "Sat", "Sun"};
+
+struct Logon {
+  std::string name;  // as the name line holds it ("JOHN SMITH")
+  LogStamp stamp;
+};
 
 struct UsageCounts {
   Period period = Period::kDay;

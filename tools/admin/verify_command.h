@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "admin/command_table.h"
 #include "admin/io.h"
 
 namespace quillbex::admin {
@@ -18,5 +19,8 @@ namespace quillbex::admin {
 // PASS.WRD (WarnAboutDataFiles). With `all_generations`, each log is read with its rotated
 // generations before it, oldest first (compressed ones as they are).
 int RunVerify(const Io& io, const std::filesystem::path& directory, bool all_generations = false);
+
+// verify.
+void AddVerifyCommand(CommandTable& table);
 
 }  // namespace quillbex::admin
