@@ -14,6 +14,7 @@
 
 #include "admin/admin_error.h"
 #include "admin/data_directory.h"
+#include "admin/descriptor.h"
 #include "admin/gzip_file.h"
 #include "admin/host_files.h"
 #include "admin/log_generations.h"
@@ -33,23 +34,6 @@ using logon::data_file::kPlainLog;
 [[noreturn]] void Fail(const fs::path& path, const std::string& what, int error) {
   throw AdminError(kExitUsage, path.string() + ": " + what + ": " + std::strerror(error));
 }
-
-class Descriptor {
- public:
-  explicit Descriptor(int fd = -1) : fd_(fd) {}
-  Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  Descriptor& operator=(Descriptor&& other) noexcept {
-    std::swap(fd_, other.fd_);
-    return *this;
-  }
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int Get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 // The new empty log's temporary name, between its making and its rename over the log; a run
 // killed in that moment leaves it, and the next rotation removes it.
