@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -42,8 +43,8 @@ TEST_F(RotateTest, GenerationsMoveOnAndThoseBeyondKeepGo) {
     EXPECT_EQ(ReadFile("LOGONS.LOG"), "");
     EXPECT_EQ(ReadFile("LOG.ON"), "");
   }
-  EXPECT_THAT(Entries(), ElementsAre("LOG.ON", "LOG.ON.1", "LOG.ON.2", "LOGONS.LOG",
-                                     "LOGONS.LOG.1", "LOGONS.LOG.2"));
+  EXPECT_THAT(Entries(), ElementsAre("LOG.ON", "LOG.ON.1", "LOG.ON.2", "LOGONS.LOG", "LOGONS.LOG.1",
+                                     "LOGONS.LOG.2"));
   EXPECT_EQ(ReadFile("LOGONS.LOG.1"), Plain("THIRD ONE"));
   EXPECT_EQ(ReadFile("LOGONS.LOG.2"), Plain("SECOND ONE"));
   EXPECT_EQ(ReadFile("LOG.ON.2"), Hidden("SECOND ONE"));
@@ -94,6 +95,16 @@ TEST_F(RotateTest, ACompressionCutShortLeavesNoGenerationTwice) {
   ASSERT_EQ(Run({"rotate", ".", "--compress"}).status, 0);
   EXPECT_THAT(Entries(), ElementsAre("LOG.ON", "LOG.ON.1.gz", "LOG.ON.2.gz", "LOGONS.LOG",
                                      "LOGONS.LOG.1.gz", "LOGONS.LOG.2.gz"));
+}
+
+TEST_F(RotateTest, ARotationKilledHalfwayLeavesNoRecordInTwoGenerations) {
+  WriteLogs("FIRST ONE");
+  // As a run killed after naming the log generation 1 leaves it: one file, two names.
+  ASSERT_EQ(::link(Path("LOG.ON").c_str(), Path("LOG.ON.1").c_str()), 0);
+  ASSERT_EQ(::link(Path("LOGONS.LOG").c_str(), Path("LOGONS.LOG.1").c_str()), 0);
+  ASSERT_EQ(Run({"rotate", "."}).status, 0);
+  EXPECT_THAT(Entries(), ElementsAre("LOG.ON", "LOG.ON.1", "LOGONS.LOG", "LOGONS.LOG.1"));
+  EXPECT_EQ(Run({"verify", "--all", "."}).out, "2 records agree\n");
 }
 
 TEST_F(RotateTest, WhatIsNotRotated) {

@@ -100,7 +100,8 @@ Descriptor MakeReplacement(const fs::path& directory, const LockedLog& log, bool
 
 // Removes the generations that `keep` leaves no room for and moves each other one a number
 // on, oldest first, so that generation 1 is free.
-void ShiftGenerations(const fs::path& directory, const std::string& log_name, int keep) {
+void ShiftGenerations(const fs::path& directory, const std::string& log_name, int keep,
+                      const struct stat& log) {
   std::vector<LogGeneration> generations;
   std::error_code error;
   for (const fs::directory_entry& entry : fs::directory_iterator(directory, error)) {
@@ -116,11 +117,18 @@ void ShiftGenerations(const fs::path& directory, const std::string& log_name, in
              return other.compressed && other.number == generation.number;
            });
   };
+  // A rotation killed between naming the log generation 1 and putting the new log in its
+  // place leaves the log with both names: the second one goes.
+  const auto the_log_itself = [&](const LogGeneration& generation) {
+    struct stat status {};
+    return ::lstat(generation.path.c_str(), &status) == 0 && status.st_dev == log.st_dev &&
+           status.st_ino == log.st_ino;
+  };
   std::vector<LogGeneration> moved;
   for (const LogGeneration& generation : generations) {
     // An uncompressed generation beside its complete compressed form was left by a
     // compression cut short.
-    if (generation.number >= keep || complete_copy(generation)) {
+    if (generation.number >= keep || complete_copy(generation) || the_log_itself(generation)) {
       if (::unlink(generation.path.c_str()) != 0) Fail(generation.path, "cannot remove", errno);
     } else {
       moved.push_back(generation);
@@ -239,7 +247,7 @@ int RunRotate(const Io& io, const fs::path& directory, const RotateOptions& opti
     log.replacement = MakeReplacement(directory, log.lock, log.hidden);
   }
   for (RotatingLog& log : logs)
-    ShiftGenerations(directory, log.path.filename().string(), options.keep);
+    ShiftGenerations(directory, log.path.filename().string(), options.keep, log.lock.status());
   for (RotatingLog& log : logs) Replace(directory, log);
   SyncDirectory(directory);
   std::vector<std::string> names;
