@@ -156,30 +156,47 @@ int RunLog(const Io& io, const std::vector<std::string>& sources, SourceForm for
   TableWriter table(io.out, query.format, columns);
   std::vector<std::size_t> cut(opened.logs.size(), 0);
   MergedNewestFirst records(opened.logs);
-  SourcedRecord sourced;
-  while (!(query.limit && table.Rows() >= *query.limit) && records.Next(sourced)) {
+  // One row's cells, their room kept from row to row.
+  Cells cells(columns.size());
+  const SourcedRecord* next = nullptr;
+  while (!(query.limit && table.Rows() >= *query.limit) && (next = records.Next()) != nullptr) {
+    const SourcedRecord& sourced = *next;
     const ShownRecord& record = sourced.shown;
     if (!record.Whole()) ++cut[sourced.source];
     if (!Selected(record, query)) continue;
-    Cells cells{record.name};
-    std::optional<std::string> cut_cell;
-    if (!record.Whole()) cut_cell = text ? "(cut: " + record.cut + ")" : record.cut;
+    std::size_t cell = 0;
+    const auto set = [&](const std::optional<std::string>& value) { cells[cell++] = value; };
     if (text) {
       // Text reads as `last` does: the name, then "Tue 2026-12-22 09:05" as one column.
-      if (!record.name) cells[0] = "?";
-      std::optional<std::string> when;
-      if (record.stamp)
-        when = query.iso_times ? IsoTimestamp(*record.stamp) : StampText(*record.stamp);
-      cells.push_back(when);
-    } else {
-      AddStampCells(cells, record.stamp);
-      if (query.format == OutputFormat::kJson) {
-        cells.push_back(record.stamp ? std::optional(IsoTimestamp(*record.stamp)) : std::nullopt);
+      set(record.name ? record.name : "?");
+      if (!record.stamp) {
+        set(std::nullopt);
+      } else {
+        set(query.iso_times ? IsoTimestamp(*record.stamp) : StampText(*record.stamp));
       }
-      if (several) cells.push_back(opened.logs[sourced.source].name);
+    } else {
+      set(record.name);
+      if (record.stamp) {
+        set(record.stamp->weekday);
+        set(IsoDate(record.stamp->date));
+        set(ClockTime(*record.stamp));
+      } else {
+        set(std::nullopt);
+        set(std::nullopt);
+        set(std::nullopt);
+      }
+      if (query.format == OutputFormat::kJson) {
+        set(record.stamp ? std::optional(IsoTimestamp(*record.stamp)) : std::nullopt);
+      }
+      if (several) set(opened.logs[sourced.source].name);
     }
-    cells.push_back(cut_cell);
-    table.Add(std::move(cells));
+    if (record.Whole()) {
+      set(std::nullopt);
+    } else {
+      set(text ? "(cut: " + record.cut + ")" : record.cut);
+    }
+    cells.resize(cell);
+    table.Add(cells);
   }
   table.Finish();
   const int status = ReportCutRecords(io, opened.logs, cut);

@@ -89,8 +89,8 @@ int RunVerify(const Io& io, const fs::path& path) {
 
   std::optional<RecordsOldestFirst> plain;
   std::optional<RecordsOldestFirst> hidden;
-  if (logs.plain) plain.emplace(*logs.plain, ReadOptions{.protected_forms = true});
-  if (logs.hidden) hidden.emplace(*logs.hidden);
+  if (logs.plain) plain.emplace(*logs.plain);
+  if (logs.hidden) hidden.emplace(*logs.hidden, ReadOptions{.protected_forms = true});
   RecordPairing pairing(plain ? &*plain : nullptr, hidden ? &*hidden : nullptr);
 
   // The findings follow the count, which is known only at the end: they wait in a temporary
