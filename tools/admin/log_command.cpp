@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <unordered_map>
 
 #include "admin/access_command.h"
 #include "admin/admin_error.h"
@@ -206,10 +207,12 @@ int RunLog(const Io& io, const std::vector<std::string>& sources, SourceForm for
 int RunLastlog(const Io& io, const fs::path& path, bool plain, OutputFormat format) {
   const DataDirectory directory = OpenDataDirectory(path);
   std::vector<std::string> names;
-  std::set<std::string> wanted;  // upper case; empty: every name of the log
+  // The latest stamp of each name, by its upper-case form as the logs hold it: of the names
+  // listed, or without a list of every name of the log.
+  std::unordered_map<std::string, std::optional<LogStamp>> latest;
   if (directory.access_list) {
     names = ReadAccessKeys(*directory.access_list);
-    for (const std::string& name : names) wanted.insert(protect::AsciiUpper(name));
+    for (const std::string& name : names) latest.try_emplace(protect::AsciiUpper(name));
   } else {
     io.Message("no access list in " + path.string() +
                " (every name passes): showing the names in the log");
@@ -217,22 +220,27 @@ int RunLastlog(const Io& io, const fs::path& path, bool plain, OutputFormat form
 
   const OpenedSources opened =
       OpenLogSources(io, {path.string()}, plain ? SourceForm::kPlain : SourceForm::kProtected);
-  // The latest stamp of each name, by its upper-case form as the logs hold it.
-  std::map<std::string, LogStamp> latest;
   std::vector<std::size_t> cut(opened.logs.size(), 0);
   if (!opened.logs.empty()) {
     RecordsOldestFirst records(opened.logs.front());
     LogRecord record;
+    std::string key;
     while (records.Next(record)) {
       const ShownRecord shown = ShowRecord(record);
       if (!shown.Whole()) ++cut[0];
       if (!shown.name || !shown.stamp) continue;
-      std::string upper = protect::AsciiUpper(*shown.name);
-      if (!directory.access_list || wanted.contains(upper)) latest[std::move(upper)] = *shown.stamp;
+      key.assign(*shown.name);
+      for (char& c : key) c = protect::AsciiUpper(c);
+      if (directory.access_list) {
+        if (const auto found = latest.find(key); found != latest.end()) found->second = shown.stamp;
+      } else {
+        latest[key] = shown.stamp;
+      }
     }
   }
   if (!directory.access_list) {
     for (const auto& [name, stamp] : latest) names.push_back(name);
+    std::sort(names.begin(), names.end());
   }
 
   const bool text = format == OutputFormat::kText;
@@ -242,12 +250,12 @@ int RunLastlog(const Io& io, const fs::path& path, bool plain, OutputFormat form
                     text);
   for (const std::string& name : names) {
     const auto found = latest.find(protect::AsciiUpper(name));
+    const std::optional<LogStamp> stamp = found == latest.end() ? std::nullopt : found->second;
     Cells cells{name};
     if (text) {
-      cells.push_back(found == latest.end() ? "never" : StampText(found->second));
+      cells.push_back(stamp ? StampText(*stamp) : "never");
     } else {
-      AddStampCells(cells,
-                    found == latest.end() ? std::nullopt : std::optional<LogStamp>(found->second));
+      AddStampCells(cells, stamp);
     }
     table.Add(std::move(cells));
   }
