@@ -69,7 +69,9 @@ TEST(LogRotation, RotationsDuringFortyLogonsKeepEveryRecordWholeInOneGenerationO
         std::string("Smith") + static_cast<char>('a' + i / 26) + static_cast<char>('a' + i % 26);
     const std::string keys =
         box.WriteHomeFile("keys" + std::to_string(i) + ".txt", "John<Enter>" + last + "<Enter>");
-    script += "{ " + box.Command(std::string(kClock) + " --keys " + Quote(keys) + " /q") +
+    // Started over a few tenths of a second, so that rotations fall between their records.
+    script += "{ sleep 0." + std::to_string(10 + i * 2) + "; " +
+              box.Command(std::string(kClock) + " --keys " + Quote(keys) + " /q") +
               " >/dev/null 2>&1 || echo station failed; } & stations=\"$stations $!\"; ";
   }
   // Rotations one after another, compressed and not, none removed, as long as any station
@@ -81,7 +83,7 @@ TEST(LogRotation, RotationsDuringFortyLogonsKeepEveryRecordWholeInOneGenerationO
       " rotate --keep 999 $([ $((i % 2)) = 1 ] && echo "
       "--compress) " +
       Quote(data.string()) + " >/dev/null 2>>" + Quote(errors) +
-      " || echo rotation failed; sleep 0.02; done; wait; }";
+      " || echo rotation failed; done; wait; }";
   EXPECT_EQ(RunShell(script).out, "") << box.home().ReadFile("rotate-errors.txt");
 
   const auto plain = Generations(data, "LOGONS.LOG");

@@ -54,7 +54,10 @@ namespace {
 // Earlier runs' new files, left under a temporary name when a run was killed: "." + the
 // file's name + ".new-" + six characters.
 std::string TemporaryPrefix(const fs::path& path) {
-  return "." + path.filename().string() + ".new-";
+  std::string prefix = ".";
+  prefix += path.filename().string();
+  prefix += ".new-";
+  return prefix;
 }
 constexpr std::size_t kTemporarySuffixLength = 6;
 

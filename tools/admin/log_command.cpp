@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <unordered_map>
 
 #include "admin/access_command.h"
 #include "admin/admin_error.h"
@@ -90,28 +91,43 @@ std::vector<std::string> Columns(const LogQuery& query, bool several) {
   return columns;
 }
 
-// The record's row; `source` named in it when there are several.
-Cells RowOf(const ShownRecord& record, const LogQuery& query, const std::string* source) {
+// The record's row, into `cells` (one for each column: their room is kept from row to row);
+// `source` named in it when there are several.
+void FillRow(const ShownRecord& record, const LogQuery& query, const std::string* source,
+             Cells& cells) {
   const bool text = query.format == OutputFormat::kText;
-  Cells cells{record.name};
-  std::optional<std::string> cut_cell;
-  if (!record.Whole()) cut_cell = text ? "(cut: " + record.cut + ")" : record.cut;
+  std::size_t cell = 0;
+  const auto set = [&](const std::optional<std::string>& value) { cells[cell++] = value; };
   if (text) {
     // Text reads as `last` does: the name, then "Tue 2026-12-22 09:05" as one column.
-    if (!record.name) cells[0] = "?";
-    std::optional<std::string> when;
-    if (record.stamp)
-      when = query.iso_times ? IsoTimestamp(*record.stamp) : StampText(*record.stamp);
-    cells.push_back(when);
-  } else {
-    AddStampCells(cells, record.stamp);
-    if (query.format == OutputFormat::kJson) {
-      cells.push_back(record.stamp ? std::optional(IsoTimestamp(*record.stamp)) : std::nullopt);
+    set(record.name ? record.name : "?");
+    if (!record.stamp) {
+      set(std::nullopt);
+    } else {
+      set(query.iso_times ? IsoTimestamp(*record.stamp) : StampText(*record.stamp));
     }
-    if (source) cells.push_back(*source);
+  } else {
+    set(record.name);
+    if (record.stamp) {
+      set(record.stamp->weekday);
+      set(IsoDate(record.stamp->date));
+      set(ClockTime(*record.stamp));
+    } else {
+      set(std::nullopt);
+      set(std::nullopt);
+      set(std::nullopt);
+    }
+    if (query.format == OutputFormat::kJson) {
+      set(record.stamp ? std::optional(IsoTimestamp(*record.stamp)) : std::nullopt);
+    }
+    if (source) set(*source);
   }
-  cells.push_back(cut_cell);
-  return cells;
+  if (record.Whole()) {
+    set(std::nullopt);
+  } else {
+    set(text ? "(cut: " + record.cut + ")" : record.cut);
+  }
+  cells.resize(cell);
 }
 
 int RunLog(const Io& io, const std::vector<std::string>& sources, SourceForm form,
@@ -126,12 +142,16 @@ int RunLog(const Io& io, const std::vector<std::string>& sources, SourceForm for
   TableWriter table(io.out, query.format, columns);
   std::vector<std::size_t> cut(opened.logs.size(), 0);
   MergedNewestFirst records(opened.logs);
-  SourcedRecord sourced;
-  while (!(query.limit && table.Rows() >= *query.limit) && records.Next(sourced)) {
+  // One row's cells, their room kept from row to row.
+  Cells cells(columns.size());
+  const SourcedRecord* next = nullptr;
+  while (!(query.limit && table.Rows() >= *query.limit) && (next = records.Next()) != nullptr) {
+    const SourcedRecord& sourced = *next;
     const ShownRecord& record = sourced.shown;
     if (!record.Whole()) ++cut[sourced.source];
     if (!Selected(record, query)) continue;
-    table.Add(RowOf(record, query, several ? &opened.logs[sourced.source].name : nullptr));
+    FillRow(record, query, several ? &opened.logs[sourced.source].name : nullptr, cells);
+    table.Add(cells);
   }
   table.Finish();
   const int status = ReportCutRecords(io, opened.logs, cut);
@@ -155,7 +175,9 @@ int RunFollow(const Io& io, const std::vector<std::string>& sources, SourceForm 
           warned = true;
           io.Warning(log_name + " holds records that are not whole (shown marked as cut)");
         }
-        writer.Add(RowOf(record, query, nullptr));
+        Cells cells(columns.size());
+        FillRow(record, query, nullptr, cells);
+        writer.Add(std::move(cells));
       });
   return kExitSuccess;
 }
@@ -163,10 +185,12 @@ int RunFollow(const Io& io, const std::vector<std::string>& sources, SourceForm 
 int RunLastlog(const Io& io, const fs::path& path, bool plain, OutputFormat format) {
   const DataDirectory directory = OpenDataDirectory(path);
   std::vector<std::string> names;
-  std::set<std::string> wanted;  // upper case; empty: every name of the log
+  // The latest stamp of each name, by its upper-case form as the logs hold it: of the names
+  // listed, or without a list of every name of the log.
+  std::unordered_map<std::string, std::optional<LogStamp>> latest;
   if (directory.access_list) {
     names = ReadAccessKeys(*directory.access_list);
-    for (const std::string& name : names) wanted.insert(protect::AsciiUpper(name));
+    for (const std::string& name : names) latest.try_emplace(protect::AsciiUpper(name));
   } else {
     io.Message("no access list in " + path.string() +
                " (every name passes): showing the names in the log");
@@ -174,22 +198,27 @@ int RunLastlog(const Io& io, const fs::path& path, bool plain, OutputFormat form
 
   const OpenedSources opened =
       OpenLogSources(io, {path.string()}, plain ? SourceForm::kPlain : SourceForm::kProtected);
-  // The latest stamp of each name, by its upper-case form as the logs hold it.
-  std::map<std::string, LogStamp> latest;
   std::vector<std::size_t> cut(opened.logs.size(), 0);
   if (!opened.logs.empty()) {
     RecordsOldestFirst records(opened.logs.front());
     LogRecord record;
+    std::string key;
     while (records.Next(record)) {
       const ShownRecord shown = ShowRecord(record);
       if (!shown.Whole()) ++cut[0];
       if (!shown.name || !shown.stamp) continue;
-      std::string upper = protect::AsciiUpper(*shown.name);
-      if (!directory.access_list || wanted.contains(upper)) latest[std::move(upper)] = *shown.stamp;
+      key.assign(*shown.name);
+      for (char& c : key) c = protect::AsciiUpper(c);
+      if (directory.access_list) {
+        if (const auto found = latest.find(key); found != latest.end()) found->second = shown.stamp;
+      } else {
+        latest[key] = shown.stamp;
+      }
     }
   }
   if (!directory.access_list) {
     for (const auto& [name, stamp] : latest) names.push_back(name);
+    std::sort(names.begin(), names.end());
   }
 
   const bool text = format == OutputFormat::kText;
@@ -199,12 +228,12 @@ int RunLastlog(const Io& io, const fs::path& path, bool plain, OutputFormat form
                     text);
   for (const std::string& name : names) {
     const auto found = latest.find(protect::AsciiUpper(name));
+    const std::optional<LogStamp> stamp = found == latest.end() ? std::nullopt : found->second;
     Cells cells{name};
     if (text) {
-      cells.push_back(found == latest.end() ? "never" : StampText(found->second));
+      cells.push_back(stamp ? StampText(*stamp) : "never");
     } else {
-      AddStampCells(cells,
-                    found == latest.end() ? std::nullopt : std::optional<LogStamp>(found->second));
+      AddStampCells(cells, stamp);
     }
     table.Add(std::move(cells));
   }

@@ -168,7 +168,10 @@ bool BackwardLines::Previous(RawLine& line) {
   uint64_t start = begin_;
   uint64_t high = content_end;
   while (high > begin_) {
-    const uint64_t low = high > begin_ + kChunk ? high - kChunk : begin_;
+    // What the window holds before `high` is searched first; only past its start is more read.
+    const bool held = high > window_start_ && high <= window_start_ + window_.size();
+    const uint64_t low =
+        held ? std::max(begin_, window_start_) : (high > begin_ + kChunk ? high - kChunk : begin_);
     Load(low, high);
     const char* base = window_.data() + (low - window_start_);
     const std::size_t span = static_cast<std::size_t>(high - low);

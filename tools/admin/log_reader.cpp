@@ -29,17 +29,18 @@ bool Ambiguous(const RecordLine& line) { return BeginsRecord(line) && CompletesR
 
 }  // namespace
 
-RecordLine MakeRecordLine(RawLine&& raw, LogForm form, const ReadOptions& options) {
+RecordLine MakeRecordLine(const RawLine& raw, LogForm form, const ReadOptions& options) {
   RecordLine line;
   line.ended = raw.ended;
   line.too_long = raw.too_long;
   if (raw.too_long) return line;
   if (form == LogForm::kProtected) {
-    line.text = protect::RestoreLine(raw.bytes);
-    line.protected_form = std::move(raw.bytes);
+    line.text.emplace();
+    if (!protect::RestoreLineInto(raw.bytes, *line.text)) line.text.reset();
+    if (options.protected_forms) line.protected_form = raw.bytes;
   } else {
     if (options.protected_forms) line.protected_form = protect::ProtectLine(raw.bytes);
-    line.text = std::move(raw.bytes);
+    line.text = raw.bytes;
   }
   return line;
 }
@@ -52,11 +53,10 @@ RecordsOldestFirst::RecordsOldestFirst(const LogFile& log, uint64_t begin, uint6
     : lines_(log.fd.Get(), log.name, begin, end, log.form), form_(log.form), options_(options) {}
 
 bool RecordsOldestFirst::Line(RecordLine& line, uint64_t& begin, uint64_t& end) {
-  RawLine raw;
-  if (!lines_.Next(raw)) return false;
-  begin = raw.begin;
-  end = raw.end;
-  line = MakeRecordLine(std::move(raw), form_, options_);
+  if (!lines_.Next(raw_)) return false;
+  begin = raw_.begin;
+  end = raw_.end;
+  line = MakeRecordLine(raw_, form_, options_);
   return true;
 }
 
@@ -116,11 +116,8 @@ RecordsNewestFirst::RecordsNewestFirst(const LogFile& log, ReadOptions options)
 
 std::optional<RecordsNewestFirst::Line> RecordsNewestFirst::Take() {
   if (pending_) return std::exchange(pending_, std::nullopt);
-  RawLine raw;
-  if (!lines_.Previous(raw)) return std::nullopt;
-  Line line{{}, raw.begin, raw.end};
-  line.line = MakeRecordLine(std::move(raw), form_, options_);
-  return line;
+  if (!lines_.Previous(raw_)) return std::nullopt;
+  return Line{MakeRecordLine(raw_, form_, options_), raw_.begin, raw_.end};
 }
 
 // For the ambiguous line just taken (its start is the lines' position): whether it completes
@@ -130,9 +127,8 @@ bool RecordsNewestFirst::AmbiguousRunConsumes(bool& consumed) {
   const uint64_t resume = lines_.Position();
   std::size_t run = 1;
   bool first_consumed = false;
-  RawLine raw;
-  while (lines_.Previous(raw)) {
-    const RecordLine before = MakeRecordLine(std::move(raw), form_, {});
+  while (lines_.Previous(raw_)) {
+    const RecordLine before = MakeRecordLine(raw_, form_, {});
     if (Ambiguous(before)) {
       ++run;
       continue;

@@ -28,7 +28,7 @@ namespace quillbex::admin {
 // One line of either log in both forms.
 struct RecordLine {
   std::optional<std::string> text;  // std::nullopt: corrupt (LOG.ON) or too long to read
-  std::string protected_form;       // as LOG.ON holds it (for LOGONS.LOG only when asked for)
+  std::string protected_form;       // as LOG.ON holds it, when asked for (ReadOptions)
   bool ended = true;                // its line end follows it (the last line may lack one)
   bool too_long = false;            // longer than any line a log can hold
 };
@@ -42,12 +42,12 @@ struct LogRecord {
 };
 
 struct ReadOptions {
-  // The protected form of each LOGONS.LOG line as well (to compare it with LOG.ON's).
+  // The protected form of each line as well: LOG.ON's bytes, LOGONS.LOG's text protected.
   bool protected_forms = false;
 };
 
 // What a line read from a log is, in its log's form.
-RecordLine MakeRecordLine(RawLine&& line, LogForm form, const ReadOptions& options);
+RecordLine MakeRecordLine(const RawLine& line, LogForm form, const ReadOptions& options);
 
 class RecordsOldestFirst {
  public:
@@ -59,6 +59,7 @@ class RecordsOldestFirst {
  private:
   bool Line(RecordLine& line, uint64_t& begin, uint64_t& end);
   ForwardLines lines_;
+  RawLine raw_;  // its bytes' room kept from line to line
   LogForm form_;
   ReadOptions options_;
   std::optional<LogRecord> open_;    // a name line waiting for its accessed line
@@ -79,6 +80,7 @@ class RecordsNewestFirst {
   std::optional<Line> Take();
   bool AmbiguousRunConsumes(bool& consumed);
   BackwardLines lines_;
+  RawLine raw_;
   LogForm form_;
   ReadOptions options_;
   std::optional<Line> pending_;  // read, not yet grouped

@@ -33,10 +33,15 @@ LineFit FitLines(const std::optional<RecordLine>& plain, const std::optional<Rec
   if (!plain && !hidden) return LineFit::kNeither;
   if (!plain) return LineFit::kPlainShort;
   if (!hidden) return LineFit::kHiddenShort;
-  if (plain->protected_form == hidden->protected_form) return LineFit::kSame;
+  // The same text is the same line (a text has one protected form); the protected form of the
+  // plain line is made only where they differ.
+  if (plain->text && hidden->text && *plain->text == *hidden->text) return LineFit::kSame;
+  if (!plain->text || hidden->too_long) return LineFit::kDiffer;  // too long for any log
+  const std::string plain_protected = protect::ProtectLine(*plain->text);
+  if (plain_protected == hidden->protected_form) return LineFit::kSame;
   // Lines are written front to back, so a line cut short is the start of the whole one: of its
   // protected bytes in LOG.ON, of its text in LOGONS.LOG.
-  if (IsProperPrefix(hidden->protected_form, plain->protected_form)) return LineFit::kHiddenShort;
+  if (IsProperPrefix(hidden->protected_form, plain_protected)) return LineFit::kHiddenShort;
   if (hidden->text && IsProperPrefix(*plain->text, *hidden->text)) return LineFit::kPlainShort;
   return LineFit::kDiffer;
 }

@@ -90,7 +90,8 @@ MergedNewestFirst::MergedNewestFirst(const std::vector<LogFile>& logs) {
 
 void MergedNewestFirst::Advance(std::size_t source) {
   Head& head = heads_[source];
-  SourcedRecord next;
+  if (!head.next) head.next.emplace();
+  SourcedRecord& next = *head.next;
   next.source = source;
   if (!head.records->Next(next.record)) {
     head.next.reset();
@@ -98,10 +99,10 @@ void MergedNewestFirst::Advance(std::size_t source) {
   }
   next.shown = ShowRecord(next.record);
   if (next.shown.stamp) head.order = MomentOf(*next.shown.stamp);
-  head.next = std::move(next);
 }
 
-bool MergedNewestFirst::Next(SourcedRecord& record) {
+const SourcedRecord* MergedNewestFirst::Next() {
+  if (given_) Advance(*std::exchange(given_, std::nullopt));
   std::optional<std::size_t> best;
   for (std::size_t i = 0; i < heads_.size(); ++i) {
     if (!heads_[i].next) continue;
@@ -114,9 +115,15 @@ bool MergedNewestFirst::Next(SourcedRecord& record) {
     // No moment yet: before every record that has one.
     if (best_order && (!order || *order > *best_order)) best = i;
   }
-  if (!best) return false;
-  record = std::move(*heads_[*best].next);
-  Advance(*best);
+  if (!best) return nullptr;
+  given_ = best;
+  return &*heads_[*best].next;
+}
+
+bool MergedNewestFirst::Next(SourcedRecord& record) {
+  const SourcedRecord* next = Next();
+  if (next == nullptr) return false;
+  record = *next;
   return true;
 }
 

@@ -53,6 +53,8 @@ class MergedNewestFirst {
  public:
   explicit MergedNewestFirst(const std::vector<LogFile>& logs);
   bool Next(SourcedRecord& record);
+  // The same without a copy: the record stays valid until the next call; nullptr at the end.
+  const SourcedRecord* Next();
 
  private:
   struct Head {
@@ -62,6 +64,7 @@ class MergedNewestFirst {
   };
   void Advance(std::size_t source);
   std::vector<Head> heads_;
+  std::optional<std::size_t> given_;  // the head whose record Next() gave: read on at the next
 };
 
 }  // namespace quillbex::admin

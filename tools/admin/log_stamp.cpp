@@ -95,20 +95,66 @@ std::optional<LogDate> ParseIsoDate(std::string_view text) {
   return date;
 }
 
+namespace {
+
+// `value` in `digits` digits, zeros in front (a log shows millions of these: no printf).
+void AppendDigits(std::string& text, int value, int digits) {
+  char buffer[8];
+  const bool negative = value < 0;
+  unsigned rest = negative ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+  int length = 0;
+  do {
+    buffer[length++] = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+  } while ((rest > 0 || length < digits) && length < 8);
+  if (negative) text += '-';
+  while (length > 0) text += buffer[--length];
+}
+
+void AppendIsoDate(std::string& text, const LogDate& date) {
+  AppendDigits(text, date.year, 4);
+  text += '-';
+  AppendDigits(text, date.month, 2);
+  text += '-';
+  AppendDigits(text, date.day, 2);
+}
+
+void AppendClockTime(std::string& text, const LogStamp& stamp) {
+  AppendDigits(text, stamp.hour, 2);
+  text += ':';
+  AppendDigits(text, stamp.minute, 2);
+}
+
+}  // namespace
+
 std::string IsoDate(const LogDate& date) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);
+  std::string text;
+  AppendIsoDate(text, date);
   return text;
 }
 
 std::string ClockTime(const LogStamp& stamp) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%02d:%02d", stamp.hour, stamp.minute);
+  std::string text;
+  AppendClockTime(text, stamp);
   return text;
 }
 
 std::string StampText(const LogStamp& stamp) {
-  return stamp.weekday + " " + IsoDate(stamp.date) + " " + ClockTime(stamp);
+  std::string text = stamp.weekday;
+  text += ' ';
+  AppendIsoDate(text, stamp.date);
+  text += ' ';
+  AppendClockTime(text, stamp);
+  return text;
+}
+
+std::string IsoTimestamp(const LogStamp& stamp) {
+  std::string text;
+  AppendIsoDate(text, stamp.date);
+  text += 'T';
+  AppendClockTime(text, stamp);
+  text += ":00";
+  return text;
 }
 
 }  // namespace quillbex::admin

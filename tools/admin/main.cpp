@@ -7,6 +7,8 @@
 #include "admin/admin_error.h"
 
 int main(int argc, char** argv) {
+  // The C++ streams alone write: a log of millions of lines goes out in large writes.
+  std::ios::sync_with_stdio(false);
   int terminal_width = 0;
   if (::isatty(STDOUT_FILENO) == 1) {
     winsize size{};

@@ -37,6 +37,10 @@ std::optional<OutputFormat> ParseOutputFormat(std::string_view word) {
 }
 
 std::string Printable(std::string_view text) {
+  if (std::all_of(text.begin(), text.end(),
+                  [](char c) { return protect::IsPrintableAscii(c) && c != '\\'; })) {
+    return std::string(text);
+  }
   std::string shown;
   for (const char c : text) {
     if (c == '\\') {
@@ -69,17 +73,28 @@ TableWriter::TableWriter(std::ostream& out, OutputFormat format, std::vector<std
   }
 }
 
-void TableWriter::Add(std::vector<std::optional<std::string>> row) {
-  for (auto& cell : row) {
-    if (cell) cell = Printable(*cell);
-  }
+void TableWriter::Add(const std::vector<std::optional<std::string>>& row) {
   ++rows_;
+  const auto printable = [](const std::string& cell) {
+    return std::all_of(cell.begin(), cell.end(),
+                       [](char c) { return protect::IsPrintableAscii(c) && c != '\\'; });
+  };
+  const bool plain = std::all_of(row.begin(), row.end(),
+                                 [&](const auto& cell) { return !cell || printable(*cell); });
+  const std::vector<std::optional<std::string>>* cells = &row;
+  if (!plain) {
+    shown_ = row;
+    for (auto& cell : shown_) {
+      if (cell) cell = Printable(*cell);
+    }
+    cells = &shown_;
+  }
   if (format_ == OutputFormat::kText && !text_started_) {
-    measured_.push_back(std::move(row));
+    measured_.push_back(*cells);
     if (measured_.size() >= kMeasuredRows) StartText();
     return;
   }
-  WriteRow(row);
+  WriteRow(*cells);
 }
 
 void TableWriter::StartText() {
@@ -102,17 +117,17 @@ void TableWriter::StartText() {
 void TableWriter::WriteRow(const std::vector<std::optional<std::string>>& cells) {
   switch (format_) {
     case OutputFormat::kText: {
-      std::string line;
+      std::string& line = line_;
+      line.clear();
       for (std::size_t i = 0; i < cells.size(); ++i) {
         if (i > 0) line += "  ";
-        const std::string cell = cells[i].value_or("");
-        line += cell;
-        if (i + 1 < cells.size() && widths_[i] > cell.size()) {
-          line.append(widths_[i] - cell.size(), ' ');
-        }
+        const std::size_t size = cells[i] ? cells[i]->size() : 0;
+        if (cells[i]) line += *cells[i];
+        if (i + 1 < cells.size() && widths_[i] > size) line.append(widths_[i] - size, ' ');
       }
       line.erase(line.find_last_not_of(' ') + 1);
-      out_ << line << '\n';
+      line += '\n';
+      out_.write(line.data(), static_cast<std::streamsize>(line.size()));
       return;
     }
     case OutputFormat::kCsv:

@@ -35,7 +35,7 @@ class TableWriter {
   static constexpr std::size_t kMeasuredRows = 1000;
   TableWriter(std::ostream& out, OutputFormat format, std::vector<std::string> columns,
               bool text_header = false);
-  void Add(std::vector<std::optional<std::string>> row);
+  void Add(const std::vector<std::optional<std::string>>& row);
   // Writes what is kept back and the end of the table.
   void Finish();
   std::size_t Rows() const { return rows_; }
@@ -50,6 +50,8 @@ class TableWriter {
   std::vector<std::vector<std::optional<std::string>>> measured_;
   std::vector<std::size_t> widths_;
   bool text_started_ = false;
+  std::string line_;  // a text line, its room kept from row to row
+  std::vector<std::optional<std::string>> shown_;
   std::size_t rows_ = 0;
 };
 

@@ -97,11 +97,4 @@ std::optional<Moment> ParseTimeBound(std::string_view text, BoundSide side, cons
   return Moment{*date, *hour, *minute};
 }
 
-std::string IsoTimestamp(const LogStamp& stamp) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:00", stamp.date.year, stamp.date.month,
-                stamp.date.day, stamp.hour, stamp.minute);
-  return text;
-}
-
 }  // namespace quillbex::admin

@@ -35,7 +35,4 @@ std::optional<Moment> ParseTimeBound(std::string_view text, BoundSide side, cons
 inline constexpr std::string_view kTimeBoundForms =
     "YYYY-MM-DD, \"YYYY-MM-DD HH:MM\", today, yesterday or -N followed by m, h, d or w";
 
-// "2026-12-22T09:05:00".
-std::string IsoTimestamp(const LogStamp& stamp);
-
 }  // namespace quillbex::admin

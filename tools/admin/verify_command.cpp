@@ -135,8 +135,8 @@ class Findings {
 std::size_t Compare(const Io& io, const LogPair& logs, Findings& findings, bool& all_agree) {
   std::optional<RecordsOldestFirst> plain;
   std::optional<RecordsOldestFirst> hidden;
-  if (logs.plain) plain.emplace(*logs.plain, ReadOptions{.protected_forms = true});
-  if (logs.hidden) hidden.emplace(*logs.hidden);
+  if (logs.plain) plain.emplace(*logs.plain);
+  if (logs.hidden) hidden.emplace(*logs.hidden, ReadOptions{.protected_forms = true});
   RecordPairing pairing(plain ? &*plain : nullptr, hidden ? &*hidden : nullptr);
   std::ostringstream finding;
   const Io finding_io{io.in, finding, io.err};
