@@ -204,6 +204,20 @@ INSTANTIATE_TEST_SUITE_P(
                 {"log", "huge"},
                 2,
                 "huge: its lines read as no log's records"},
+        // Usage errors, said as every message is.
+        Mistake{
+            "NoSource", Drive, {"log"}, 2, "SOURCE is required (see quillbex-admin log --help)"},
+        Mistake{"NoCommand", Drive, {}, 2, "quillbex-admin --help"},
+        Mistake{"NotATime",
+                Drive,
+                {"log", "--since", "soon", "drive/LOGDATA"},
+                2,
+                "--since soon is not a time"},
+        Mistake{"SourceAfterNames",
+                Drive,
+                {"log", "drive/LOGDATA", "smith", "drive/x.gz"},
+                2,
+                "drive/x.gz follows the names"},
         // A line longer than any log holds: named, and the rest read.
         Mistake{"PlainLogWithALongLine",
                 LongLine,

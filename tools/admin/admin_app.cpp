@@ -18,6 +18,22 @@
 
 namespace quillbex::admin {
 
+namespace {
+
+// " log" or " access add": the words of the command the arguments named, for its help.
+std::string CommandWords(const CLI::App& app) {
+  std::string words;
+  const CLI::App* command = &app;
+  for (;;) {
+    const auto parsed = command->get_subcommands();
+    if (parsed.empty()) return words;
+    command = parsed.front();
+    words += " " + command->get_name();
+  }
+}
+
+}  // namespace
+
 int RunAdmin(int argc, const char* const* argv, const Io& io) {
   CLI::App app{"Administration of the logon recorder's data files.", std::string(kToolName)};
   app.set_version_flag("--version", std::string("quillbex-admin ") + QUILLBEX_VERSION);
@@ -48,7 +64,10 @@ int RunAdmin(int argc, const char* const* argv, const Io& io) {
           "pass-names); see quillbex-admin passnames --help");
       return kExitUsage;
     }
-    return app.exit(error, io.out, io.err) == 0 ? kExitSuccess : kExitUsage;
+    if (error.get_exit_code() == 0) return app.exit(error, io.out, io.err);  // --help, --version
+    // As every message of the tool: after its name, and the help to see.
+    io.Message(std::string(error.what()) + " (see quillbex-admin" + CommandWords(app) + " --help)");
+    return kExitUsage;
   }
 
   try {

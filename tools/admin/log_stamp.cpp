@@ -20,7 +20,11 @@ class Scanner {
  public:
   explicit Scanner(std::string_view text) : rest_(text) {}
   bool Literal(std::string_view literal) {
-    if (!rest_.starts_with(literal)) return false;
+    if (rest_.size() < literal.size()) return false;
+    // Byte by byte: the literals are a few bytes, and a log holds millions of them.
+    for (std::size_t i = 0; i < literal.size(); ++i) {
+      if (rest_[i] != literal[i]) return false;
+    }
     rest_.remove_prefix(literal.size());
     return true;
   }
