@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <random>
 #include <regex>
@@ -112,6 +113,25 @@ TEST_F(ReportTest, SourcesTogetherWithDatesAndNames) {
   EXPECT_EQ(result.out, "name,period,logons\nANN LEE,2027-01,1\nJOHN SMITH,2027-01,2\n");
   result = Run({"report", "--format", "csv", "--until", "2024-12-31", "LOG.ON", "john"});
   EXPECT_EQ(result.out, "name,period,logons\nJOHN SMITH,2024-12-30,1\n");
+  // A time back from now, as log takes it: the logons of the last week, by the host's clock.
+  result = Run({"report", "--format", "csv", "--since", "-7d", ".", "LOGONS.LOG.1.gz"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  const std::time_t week_ago = std::time(nullptr) - 7 * 24 * 3600;
+  std::tm cutoff{};
+  ::localtime_r(&week_ago, &cutoff);
+  char since[32];
+  std::strftime(since, sizeof since, "%Y-%m-%d %H:%M", &cutoff);
+  std::map<std::pair<std::string, std::string>, int> recent;
+  for (const Entry& e : kEntries) {
+    char at[32];
+    std::snprintf(at, sizeof at, "%s %02d:%02d", Date(e).c_str(), e.hour, e.minute);
+    if (std::string(at) >= since) ++recent[{Date(e), e.name}];
+  }
+  std::string expected = "name,period,logons\n";
+  for (const auto& [key, logons] : recent) {
+    expected += key.second + "," + key.first + "," + std::to_string(logons) + "\n";
+  }
+  EXPECT_EQ(result.out, expected);
 }
 
 TEST_F(ReportTest, BarsInATerminalScaleToTheLargestWithin80Columns) {

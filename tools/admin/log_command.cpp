@@ -245,7 +245,9 @@ int RunLastlog(const Io& io, const fs::path& path, bool plain, OutputFormat form
 }  // namespace
 
 std::vector<std::string> PrepareLogArguments(std::vector<std::string> args) {
-  if (args.size() < 2 || (args[1] != "log")) return args;
+  // report takes the times as log does, but no count.
+  if (args.size() < 2 || (args[1] != "log" && args[1] != "report")) return args;
+  const bool takes_count = args[1] == "log";
   std::vector<std::string> prepared(args.begin(), args.begin() + 2);
   for (std::size_t i = 2; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -261,7 +263,7 @@ std::vector<std::string> PrepareLogArguments(std::vector<std::string> args) {
     const bool count =
         arg.size() > 1 && arg[0] == '-' &&
         std::all_of(arg.begin() + 1, arg.end(), [](char c) { return c >= '0' && c <= '9'; });
-    if (count) {
+    if (count && takes_count) {
       prepared.push_back("-n");
       prepared.push_back(arg.substr(1));
       continue;

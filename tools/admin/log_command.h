@@ -10,7 +10,8 @@ namespace quillbex::admin {
 void AddLogCommands(CommandTable& table);
 
 // The arguments as the log command takes them: "-N" for "-n N", as `last` takes it, and a
-// value of --since or --until that begins with "-" ("-7d") kept with its option.
+// value of --since or --until that begins with "-" ("-7d") kept with its option (also for
+// report).
 std::vector<std::string> PrepareLogArguments(std::vector<std::string> args);
 
 }  // namespace quillbex::admin
