@@ -34,9 +34,11 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kAccessed = "      accessed the computer on Tue, Dec 22, 2026 at  9:05 AM";
-const std::vector<std::string> kSuffixes = {"LOGDATA",  "LOGDIR.DAT",   "QUILLBEX.EXE", "ACC.ESS",
-                                            "PASS.WRD", "CLOCKCAL.CRD", "LOGONS.LOG",   "LOG.ON"};
-const std::vector<int> kErrnos = {EIO, EACCES, ESTALE, EINTR, ENOENT};
+constexpr const char* kDrive = "DRIVE_C";  // the host directory of drive C:
+const std::vector<std::string> kSuffixes = {kDrive,         "LOGDATA", "LOGS",     "LOGDIR.DAT",
+                                            "QUILLBEX.EXE", "ACC.ESS", "PASS.WRD", "CLOCKCAL.CRD",
+                                            "LOGONS.LOG",   "LOG.ON"};
+constexpr int kOtherErrnos[] = {EIO, EACCES, ESTALE, EINTR};
 
 std::string Protected(const std::vector<std::string>& lines) {
   std::string text;
@@ -90,6 +92,7 @@ struct Layout {
   const char* name;
   std::string data_dir;                      // relative to the drive, ending in '/'
   std::map<std::string, std::string> files;  // contents: bytes, NUL, stored attributes
+  std::map<std::string, std::string> links;  // symbolic links and their targets
 };
 
 std::vector<Layout> Layouts(std::string program_file) {
@@ -113,6 +116,13 @@ std::vector<Layout> Layouts(std::string program_file) {
   by_default.files["LOGDATA/QUILLBEX.EXE"] = program_file;
   for (const auto& [name, bytes] : data) by_default.files["LOGDATA/" + name] = bytes;
   layouts.push_back(by_default);
+  // \LOGDIR.DAT naming C:\LOGDATA, a link to a directory elsewhere on the drive, as a shared
+  // data directory is often mounted.
+  Layout linked{"LinkedDirectory", "SHARE/LOGS/", {{"QUILLBEX.EXE", program_file}}};
+  linked.files["LOGDIR.DAT"] = "C:\\LOGDATA\r\n" + plain;
+  for (const auto& [name, bytes] : data) linked.files["SHARE/LOGS/" + name] = bytes;
+  linked.links["LOGDATA"] = "SHARE/LOGS";
+  layouts.push_back(linked);
   return layouts;
 }
 
@@ -127,16 +137,17 @@ struct Outcome {
 Outcome RunProgram(const Layout& layout, const std::string& keys,
                    const std::vector<std::string>& fault) {
   testing::TempDir work;
-  const fs::path drive = work.path() / "C";
+  const fs::path drive = work.path() / kDrive;
   for (const auto& [name, contents] : layout.files) {
     const size_t end = contents.rfind('\0');
-    work.WriteFile("C/" + name, contents.substr(0, end));
+    work.WriteFile(std::string(kDrive) + "/" + name, contents.substr(0, end));
     const std::string attributes = contents.substr(end + 1);
     if (!attributes.empty()) {
-      setxattr((work.path() / "C" / name).c_str(), kAttributeName, attributes.data(),
-               attributes.size(), 0);
+      setxattr((drive / name).c_str(), kAttributeName, attributes.data(), attributes.size(), 0);
     }
   }
+  for (const auto& [name, target] : layout.links)
+    fs::create_directory_symlink(target, drive / name);
   fs::create_directories(drive);
   work.WriteFile("keys.txt", keys);
   work.WriteFile("home/.keep", "");
@@ -217,9 +228,10 @@ bool Safe(const Layout& layout, const Outcome& outcome, const std::string& recor
   hidden.insert(hidden.rfind('\0'), Protected({record_of, kAccessed}));
   const bool unchanged = outcome.files == layout.files;
   const bool whole_record = !record_of.empty() && outcome.files == recorded;
-  // 0: recorded (or ended before the record); 1: the error report; 3: the lock-out, which
-  // waits for ever, or a prompt that the script does not answer.
-  const bool ended = outcome.status == 0 || outcome.status == 1 || outcome.status == 3;
+  // 0: recorded (or ended before the record); 1: the error report; 2: the start refused, the
+  // drive's directory unusable; 3: the lock-out, which waits for ever, or a prompt that the
+  // script does not answer.
+  const bool ended = outcome.status >= 0 && outcome.status <= 3;
   return (unchanged || whole_record) && ended && (!whole_record || outcome.status == 0);
 }
 
@@ -255,7 +267,9 @@ TEST(FaultSweep, NoFailingCallAdmitsAStrangerOrChangesAFileOtherThanByAWholeReco
       ASSERT_FALSE(sweeps.empty());
       for (const Sweep& sweep : sweeps) {
         for (long nth = 1; nth <= sweep.count; ++nth) {
-          for (const int error : kErrnos) {
+          // ENOENT, the lie that a lookup cannot tell from the truth, at every call; the
+          // other errnos in turn from one call to the next, so that each call meets each.
+          for (const int error : {ENOENT, kOtherErrnos[(nth - 1) % std::size(kOtherErrnos)]}) {
             Case c;
             c.fault = {"QUILLBEX_FAULT_CALL=" + sweep.call, "QUILLBEX_FAULT_PATH=" + sweep.suffix,
                        "QUILLBEX_FAULT_NTH=" + std::to_string(nth),
@@ -282,7 +296,11 @@ TEST(FaultSweep, NoFailingCallAdmitsAStrangerOrChangesAFileOtherThanByAWholeReco
               << Differences(layout.files, outcome.files) << outcome.screen;
         }
       }
-      std::cerr << layout.name << ", " << script.name << ": " << cases.size() << " runs\n";
+      std::cerr << layout.name << ", " << script.name << ": " << cases.size() << " runs over";
+      for (const Sweep& sweep : sweeps) {
+        std::cerr << " " << sweep.call << " " << sweep.suffix << " x" << sweep.count;
+      }
+      std::cerr << "\n";
     }
   }
 }

@@ -10,7 +10,8 @@
 //   QUILLBEX_FAULT_DIRSYNC=E     fsync of a directory fails with errno E
 //
 // One failing call, as a flaky disk or network share gives (a call of lstat, stat, access,
-// realpath, openat, read, write, fsync or rename, open and the 64-bit forms counted as theirs):
+// realpath, openat, read, write, fsync or rename; open, pread, pwrite and the 64-bit forms
+// counted as theirs):
 //
 //   QUILLBEX_FAULT_CALL=NAME     the call to fail, by the name above
 //   QUILLBEX_FAULT_PATH=SUFFIX   only on a path that ends in SUFFIX (for read, write and fsync:
@@ -45,6 +46,7 @@ namespace {
 using WriteCall = ssize_t (*)(int, const void*, size_t);
 using PwriteCall = ssize_t (*)(int, const void*, size_t, off_t);
 using ReadCall = ssize_t (*)(int, void*, size_t);
+using PreadCall = ssize_t (*)(int, void*, size_t, off_t);
 using FdCall = int (*)(int);
 using StatCall = int (*)(const char*, struct stat*);
 using Stat64Call = int (*)(const char*, struct stat64*);
@@ -214,6 +216,16 @@ ssize_t read(int fd, void* data, size_t size) {
   static const ReadCall next = Next<ReadCall>("read");
   if (FailsOnDescriptor(kRead, fd)) return -1;
   return next(fd, data, size);
+}
+
+ssize_t pread(int fd, void* data, size_t size, off_t offset) {
+  static const PreadCall next = Next<PreadCall>("pread");
+  if (FailsOnDescriptor(kRead, fd)) return -1;
+  return next(fd, data, size, offset);
+}
+
+ssize_t pread64(int fd, void* data, size_t size, off_t offset) {
+  return pread(fd, data, size, offset);
 }
 
 int fsync(int fd) {
