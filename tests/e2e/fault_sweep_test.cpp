@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -107,18 +108,18 @@ std::vector<Layout> Layouts(std::string program_file) {
   program_file += plain;
   std::vector<Layout> layouts;
   // \LOGDIR.DAT naming C:\LOGDATA, as installed.
-  Layout deployed{"Deployed", "LOGDATA/", {{"QUILLBEX.EXE", program_file}}};
+  Layout deployed{"Deployed", "LOGDATA/", {{"QUILLBEX.EXE", program_file}}, {}};
   deployed.files["LOGDIR.DAT"] = "C:\\LOGDATA\r\n" + plain;
   for (const auto& [name, bytes] : data) deployed.files["LOGDATA/" + name] = bytes;
   layouts.push_back(deployed);
   // No \LOGDIR.DAT: the default \LOGDATA, the program file beside the data files.
-  Layout by_default{"DefaultDirectory", "LOGDATA/", {}};
+  Layout by_default{"DefaultDirectory", "LOGDATA/", {}, {}};
   by_default.files["LOGDATA/QUILLBEX.EXE"] = program_file;
   for (const auto& [name, bytes] : data) by_default.files["LOGDATA/" + name] = bytes;
   layouts.push_back(by_default);
   // \LOGDIR.DAT naming C:\LOGDATA, a link to a directory elsewhere on the drive, as a shared
   // data directory is often mounted.
-  Layout linked{"LinkedDirectory", "SHARE/LOGS/", {{"QUILLBEX.EXE", program_file}}};
+  Layout linked{"LinkedDirectory", "SHARE/LOGS/", {{"QUILLBEX.EXE", program_file}}, {}};
   linked.files["LOGDIR.DAT"] = "C:\\LOGDATA\r\n" + plain;
   for (const auto& [name, bytes] : data) linked.files["SHARE/LOGS/" + name] = bytes;
   linked.links["LOGDATA"] = "SHARE/LOGS";
@@ -235,6 +236,21 @@ bool Safe(const Layout& layout, const Outcome& outcome, const std::string& recor
   return (unchanged || whole_record) && ended && (!whole_record || outcome.status == 0);
 }
 
+// The errnos the Nth call of a sweep fails with. ENOENT, the lie that a lookup cannot tell
+// from the truth, at every call, and the other errnos in turn from one call to the next, so
+// that each call meets each; the drive's own lookups, made at every file call alike, take the
+// five in turn. QUILLBEX_FAULT_SWEEP=full in the test's environment fails every call with
+// every errno (a run of minutes under the sanitizers).
+std::vector<int> ErrnosFor(const Sweep& sweep, long nth) {
+  const int other = kOtherErrnos[(nth - 1) % std::size(kOtherErrnos)];
+  const char* sweep_kind = std::getenv("QUILLBEX_FAULT_SWEEP");
+  if (sweep_kind != nullptr && std::string(sweep_kind) == "full") {
+    return {ENOENT, EIO, EACCES, ESTALE, EINTR};
+  }
+  if (sweep.suffix == kDrive) return {nth % 5 == 0 ? ENOENT : other};
+  return {ENOENT, other};
+}
+
 struct Script {
   const char* name;
   std::string keys;
@@ -267,9 +283,7 @@ TEST(FaultSweep, NoFailingCallAdmitsAStrangerOrChangesAFileOtherThanByAWholeReco
       ASSERT_FALSE(sweeps.empty());
       for (const Sweep& sweep : sweeps) {
         for (long nth = 1; nth <= sweep.count; ++nth) {
-          // ENOENT, the lie that a lookup cannot tell from the truth, at every call; the
-          // other errnos in turn from one call to the next, so that each call meets each.
-          for (const int error : {ENOENT, kOtherErrnos[(nth - 1) % std::size(kOtherErrnos)]}) {
+          for (const int error : ErrnosFor(sweep, nth)) {
             Case c;
             c.fault = {"QUILLBEX_FAULT_CALL=" + sweep.call, "QUILLBEX_FAULT_PATH=" + sweep.suffix,
                        "QUILLBEX_FAULT_NTH=" + std::to_string(nth),

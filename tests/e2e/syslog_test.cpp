@@ -154,7 +154,9 @@ class StalledLog {
     std::strncpy(address.sun_path, path_.c_str(), sizeof address.sun_path - 1);
     const auto* where = reinterpret_cast<const sockaddr*>(&address);
     EXPECT_EQ(::bind(listener_, where, sizeof address), 0);
-    if (type == SOCK_STREAM) EXPECT_EQ(::listen(listener_, 0), 0);
+    if (type == SOCK_STREAM) {
+      EXPECT_EQ(::listen(listener_, 0), 0);
+    }
     // Fill the queue (or the backlog) until it takes no more.
     for (int i = 0; i < 100000; ++i) {
       const int client = ::socket(AF_UNIX, type | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
