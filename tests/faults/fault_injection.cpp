@@ -276,44 +276,38 @@ char* realpath(const char* path, char* resolved) {
   return next(path, resolved);
 }
 
+// The open family: the mode argument stands only after the flags of an open that creates.
+#define QUILLBEX_OPEN_MODE(flags, mode) \
+  mode_t mode = 0;                      \
+  do {                                  \
+    va_list arguments;                  \
+    va_start(arguments, flags);         \
+    mode = ModeOf(flags, arguments);    \
+    va_end(arguments);                  \
+  } while (false)
+
 int open(const char* path, int flags, ...) {
   static const OpenCall next = Next<OpenCall>("open");
-  va_list arguments;
-  va_start(arguments, flags);
-  const mode_t mode = ModeOf(flags, arguments);
-  va_end(arguments);
-  if (Fails(kOpenat, path)) return -1;
-  return next(path, flags, mode);
+  QUILLBEX_OPEN_MODE(flags, mode);
+  return Fails(kOpenat, path) ? -1 : next(path, flags, mode);
 }
 
 int open64(const char* path, int flags, ...) {
   static const OpenCall next = Next<OpenCall>("open64");
-  va_list arguments;
-  va_start(arguments, flags);
-  const mode_t mode = ModeOf(flags, arguments);
-  va_end(arguments);
-  if (Fails(kOpenat, path)) return -1;
-  return next(path, flags, mode);
+  QUILLBEX_OPEN_MODE(flags, mode);
+  return Fails(kOpenat, path) ? -1 : next(path, flags, mode);
 }
 
 int openat(int directory, const char* path, int flags, ...) {
   static const OpenatCall next = Next<OpenatCall>("openat");
-  va_list arguments;
-  va_start(arguments, flags);
-  const mode_t mode = ModeOf(flags, arguments);
-  va_end(arguments);
-  if (Fails(kOpenat, path)) return -1;
-  return next(directory, path, flags, mode);
+  QUILLBEX_OPEN_MODE(flags, mode);
+  return Fails(kOpenat, path) ? -1 : next(directory, path, flags, mode);
 }
 
 int openat64(int directory, const char* path, int flags, ...) {
   static const OpenatCall next = Next<OpenatCall>("openat64");
-  va_list arguments;
-  va_start(arguments, flags);
-  const mode_t mode = ModeOf(flags, arguments);
-  va_end(arguments);
-  if (Fails(kOpenat, path)) return -1;
-  return next(directory, path, flags, mode);
+  QUILLBEX_OPEN_MODE(flags, mode);
+  return Fails(kOpenat, path) ? -1 : next(directory, path, flags, mode);
 }
 
 int rename(const char* from, const char* to) {
