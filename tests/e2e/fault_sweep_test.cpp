@@ -266,7 +266,8 @@ const std::vector<Script> kScripts = {
 
 TEST(FaultSweep, NoFailingCallAdmitsAStrangerOrChangesAFileOtherThanByAWholeRecord) {
   const std::vector<uint8_t> image = host::ProgramFileImage();
-  for (const Layout& layout : Layouts(std::string(image.begin(), image.end()))) {
+  const std::vector<Layout> layouts = Layouts(std::string(image.begin(), image.end()));
+  for (const Layout& layout : layouts) {
     for (const Script& script : kScripts) {
       SCOPED_TRACE(std::string(layout.name) + ", " + script.name);
       // Without a fault: the listed name is recorded, the stranger locked out.
@@ -282,6 +283,8 @@ TEST(FaultSweep, NoFailingCallAdmitsAStrangerOrChangesAFileOtherThanByAWholeReco
       const std::vector<Sweep> sweeps = CountCalls(layout, script.keys);
       ASSERT_FALSE(sweeps.empty());
       for (const Sweep& sweep : sweeps) {
+        // The drive's own lookups are the same in every layout: swept in the first only.
+        if (sweep.suffix == kDrive && &layout != &layouts.front()) continue;
         for (long nth = 1; nth <= sweep.count; ++nth) {
           for (const int error : ErrnosFor(sweep, nth)) {
             Case c;
