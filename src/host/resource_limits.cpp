@@ -1,5 +1,6 @@
 #include "host/resource_limits.h"
 
+#include <algorithm>
 #include <csignal>
 
 #include "host/options.h"
@@ -17,6 +18,7 @@ constexpr CheckedLimit kCheckedLimits[] = {
     {RLIMIT_FSIZE, "the file size (-f, in bytes)", kLeastFileSize},
     {RLIMIT_NOFILE, "open files (-n)", kLeastOpenFiles},
     {RLIMIT_CPU, "processor time (-t, in seconds)", kLeastCpuSeconds},
+    {RLIMIT_STACK, "the stack size (-s, in bytes)", kLeastStack},
 };
 
 // Soft limits raised to the hard ones: the checked ones, and memory, whose lack would end a
@@ -52,6 +54,15 @@ void TakeResourceLimits() {
     if (getrlimit(resource, &limit) != 0 || limit.rlim_cur == limit.rlim_max) continue;
     limit.rlim_cur = limit.rlim_max;
     setrlimit(resource, &limit);  // best effort: the check above holds on the hard limits
+  }
+  // The stack only up to the usual size: an unlimited one would change how the process lays
+  // out its memory, for it and for the programs it runs.
+  rlimit stack{};
+  if (getrlimit(RLIMIT_STACK, &stack) == 0 && stack.rlim_cur != RLIM_INFINITY &&
+      stack.rlim_cur < kWantedStack) {
+    stack.rlim_cur =
+        stack.rlim_max == RLIM_INFINITY ? kWantedStack : std::min(stack.rlim_max, kWantedStack);
+    setrlimit(RLIMIT_STACK, &stack);
   }
 }
 

@@ -17,6 +17,9 @@ namespace quillbex::host {
 inline constexpr rlim_t kLeastFileSize = rlim_t{1} << 20;  // bytes: room for logs to grow
 inline constexpr rlim_t kLeastOpenFiles = 32;              // terminal, logs, transcript, ...
 inline constexpr rlim_t kLeastCpuSeconds = 60;             // a logon that waits at its prompts
+inline constexpr rlim_t kLeastStack = rlim_t{1} << 20;     // bytes: a stack overflow kills
+// The stack the program takes when its soft limit is lower (the usual default).
+inline constexpr rlim_t kWantedStack = rlim_t{8} << 20;
 
 // Why the limits leave too little ("the hard limit on open files (-n) is 8, below 32"), or
 // nothing when they leave enough. `hard` gives a resource's hard limit.

@@ -29,6 +29,7 @@ TEST(ResourceLimits, OnlyAHardLimitBelowWhatARecordNeedsRefusesTheStart) {
            Case{{{RLIMIT_FSIZE, 0}}, "is 0, below 1048576"},
            Case{{{RLIMIT_NOFILE, 8}}, "the hard limit on open files (-n) is 8, below 32"},
            Case{{{RLIMIT_CPU, 1}}, "processor time (-t, in seconds) is 1"},
+           Case{{{RLIMIT_STACK, 65536}}, "the stack size (-s, in bytes) is 65536"},
        }) {
     hard_limits = c.limits;
     const auto refusal = LimitTooLow(FakeHardLimit);
