@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <stdexcept>
 
+#include "pc/kernel/host_program_group.h"
+
 namespace quillbex::host {
 namespace {
 
@@ -16,6 +18,7 @@ int wake_pipe[2] = {-1, -1};
 void NoteTermination(int signal_number) {
   const int saved_errno = errno;
   if (pending_signal == 0) pending_signal = signal_number;
+  pc::EndRunningProgramGroup();  // a card program running now goes too, with what it started
   const char byte = 1;
   if (wake_pipe[1] >= 0) {
     [[maybe_unused]] const ssize_t written = write(wake_pipe[1], &byte, 1);

@@ -1,8 +1,11 @@
 #include "logon/clock_card.h"
 
+#include <string>
+
 #include "dos/system_values.h"
 #include "logon/code_locations.h"
 #include "logon/data_file_names.h"
+#include "protect/printable_bytes.h"
 
 namespace quillbex::logon {
 namespace {
@@ -18,6 +21,20 @@ Text SettingOfDataDir(ProgramContext& context) {
   const Text setting = context.files.ReadFileLine(kCardFile);
   context.files.CloseAllFiles();
   return setting;
+}
+
+// The setting as printable ASCII for the warning: any other byte, and the quote that encloses
+// it there, as \xHH.
+std::string Printable(const Text& setting) {
+  std::string out;
+  for (const char c : setting.Bytes()) {
+    if (protect::IsPrintableAscii(c) && c != '"') {
+      out += c;
+    } else {
+      protect::AppendHexEscape(out, c);
+    }
+  }
+  return out;
 }
 
 }  // namespace
@@ -38,6 +55,11 @@ void SetUpClockCard(ProgramContext& context) {
   context.console.PrintText(setting, false);
   context.console.PrintText(" does not exist.", true);
   context.console.PrintText("Assuming a self-setting card.", true);
+  // The name step clears the screen at once: the lines go out now, and whoever runs the
+  // recorder is told again once the terminal is theirs.
+  context.machine.Present();
+  context.machine.kernel().AddWarning("the card program \"" + Printable(setting) +
+                                      "\" does not exist; a self-setting card was assumed");
   setting = kSelfSettingCard;
 }
 

@@ -1,9 +1,18 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <thread>
 
 #include "pc/kernel/dos_kernel.h"
+#include "pc/kernel/host_program_group.h"
 #include "raw_machine.h"
 #include "support/test_machine.h"
 
@@ -117,6 +126,79 @@ TEST_F(DosExec, DirectConsoleOutputGoesThroughTheTeletype) {
   for (char c : std::string("A\r\nB")) dos.DirectConsoleOutput(static_cast<uint8_t>(c));
   EXPECT_EQ(tm.Row(3), "A");
   EXPECT_EQ(tm.Row(4), "B");
+}
+
+TEST_F(DosExec, ARunEndsWithTheProgramNotWithWhatItLeftRunning) {
+  // The script ends at once and leaves a sleep behind that holds the output pipe open; what the
+  // script wrote shows, and the sleep runs on in the script's own process group.
+  Program("CARD.BAT",
+          "#!/bin/sh\n"
+          "sleep 30 &\n"
+          "echo \"$$ $!\" > PIDS.TXT\n"
+          "echo card done\n");
+  ASSERT_TRUE(dos.Exec("COMMAND.COM", "/C CARD\r").ok());
+  EXPECT_TRUE(ScreenHas("card done")) << tm.Screen();
+  EXPECT_EQ(dos.LastExitStatus(), 0);
+  std::istringstream pids(tm.drive_c().ReadFile("PIDS.TXT"));
+  pid_t card = 0;
+  pid_t sleeper = 0;
+  ASSERT_TRUE(pids >> card >> sleeper);
+  EXPECT_EQ(kill(sleeper, 0), 0) << "the run waited for the program's leftover";
+  EXPECT_EQ(getpgid(sleeper), card);
+  kill(-card, SIGKILL);
+}
+
+TEST_F(DosExec, AProgramIsHandedOnlyItsInputOutputAndErrorDescriptors) {
+  // A descriptor of this process opened without close-on-exec still stays out of the program.
+  const int leaked = open("/dev/null", O_RDONLY);
+  ASSERT_GE(leaked, 3);
+  Program("FDS.BAT", "#!/bin/sh\nexec /bin/sh -c 'ls /proc/$$/fd; :'\n");
+  ASSERT_TRUE(dos.Exec("COMMAND.COM", "/C FDS\r").ok());
+  close(leaked);
+  EXPECT_EQ(tm.Row(1), "0");
+  EXPECT_EQ(tm.Row(2), "1");
+  EXPECT_EQ(tm.Row(3), "2");
+  EXPECT_EQ(tm.Row(4), "");
+}
+
+TEST_F(DosExec, AnEndAskedForWhileTheProgramRunsEndsItsWholeGroup) {
+  // As a TERM to the recorder does: the program and what it started are ended, and the run
+  // returns. (In a process of its own: the request holds for the rest of the process.)
+  Program("STUCK.BAT",
+          "#!/bin/sh\n"
+          "sleep 30 &\n"
+          "echo \"$$ $!\" > PIDS.NEW\n"
+          "mv PIDS.NEW PIDS.TXT\n"
+          "wait\n");
+  const auto run = [&] {
+    std::thread asker([&] {
+      while (!tm.drive_c().Exists("PIDS.TXT")) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      EndRunningProgramGroup();
+    });
+    const bool ran = dos.Exec("COMMAND.COM", "/C STUCK\r").ok();
+    asker.join();
+    if (!ran || dos.LastExitStatus() != 128 + SIGTERM) {
+      std::fprintf(stderr, "not ended by TERM\n");
+      std::_Exit(1);
+    }
+    std::istringstream pids(tm.drive_c().ReadFile("PIDS.TXT"));
+    pid_t card = 0;
+    pid_t sleeper = 0;
+    pids >> card >> sleeper;
+    // The sleep, no child of this process, is gone once init has reaped it.
+    for (int i = 0; i < 500 && kill(sleeper, 0) == 0; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (sleeper <= 0 || kill(sleeper, 0) == 0) {
+      std::fprintf(stderr, "the sleep it started runs on\n");
+      kill(sleeper, SIGKILL);
+      std::_Exit(1);
+    }
+    std::_Exit(0);
+  };
+  EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
 }
 
 // Notes the screen each time it is sent on, as a real terminal sends what it holds when the
