@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(cmake g++ make pkg-config libncurses-dev libcli11-dev libgtest-dev libgmock-dev
           libbenchmark-dev tmux attr clang-format samba smbclient dpkg-dev fakeroot file
-          lintian man-db sudo strace
+          lintian man-db sudo strace ncurses-term
           clang libclang-rt-14-dev llvm)  # clang, libFuzzer and its sanitizer runtimes, symbolizer
 missing=()
 for p in "${packages[@]}"; do
