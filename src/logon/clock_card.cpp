@@ -23,20 +23,6 @@ Text SettingOfDataDir(ProgramContext& context) {
   return setting;
 }
 
-// The setting as printable ASCII for the warning: any other byte, and the quote that encloses
-// it there, as \xHH.
-std::string Printable(const Text& setting) {
-  std::string out;
-  for (const char c : setting.Bytes()) {
-    if (protect::IsPrintableAscii(c) && c != '"') {
-      out += c;
-    } else {
-      protect::AppendHexEscape(out, c);
-    }
-  }
-  return out;
-}
-
 }  // namespace
 
 void SetUpClockCard(ProgramContext& context) {
@@ -58,7 +44,8 @@ void SetUpClockCard(ProgramContext& context) {
   // The name step clears the screen at once: the lines go out now, and whoever runs the
   // recorder is told again once the terminal is theirs.
   context.machine.Present();
-  context.machine.kernel().AddWarning("the card program \"" + Printable(setting) +
+  context.machine.kernel().AddWarning("the card program \"" +
+                                      protect::EscapedAscii(setting.View(), '"') +
                                       "\" does not exist; a self-setting card was assumed");
   setting = kSelfSettingCard;
 }
