@@ -57,6 +57,7 @@ std::optional<std::string> LastName(std::string_view path) {
 constexpr std::chrono::milliseconds kGraceToEnd{2000};
 // How often the program is looked at where the system cannot signal its end (no pidfd).
 constexpr int kLookIntervalMilliseconds = 20;
+constexpr int kLongestSleepMilliseconds = 500;
 
 // The started program, which leads a process group of its own. It counts as ended when it has
 // itself ended, whatever it left running (a daemon, a `sleep &` of a script, holding the output
@@ -94,7 +95,10 @@ class Child {
         break;
       }
       pollfd fds[2] = {{exit_signal_, POLLIN, 0}, {output_open ? output_ : -1, POLLIN, 0}};
-      const int ready = poll(fds, 2, exit_signal_ >= 0 ? -1 : kLookIntervalMilliseconds);
+      // Not for ever even with a pidfd: a request to end may come between the look above and
+      // the poll, for a program that outlives its TERM.
+      const int ready =
+          poll(fds, 2, exit_signal_ >= 0 ? kLongestSleepMilliseconds : kLookIntervalMilliseconds);
       if (ready <= 0) continue;  // a signal (looked at above) or the interval
       if ((fds[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
         // At the end of the pipe every writer has closed it; the program may still run.
