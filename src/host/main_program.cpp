@@ -193,6 +193,7 @@ int RunHeadless(const Options& options, const pc::DosConfig& dos) {
   MemoryClockStore store(options.clock ? std::chrono::milliseconds{} : StoredClockOffset(),
                          StoredClockOffsetFile());
   ScriptedTerminal terminal(std::move(script), clock, files.transcript_stream, files.format);
+  InstallHeadlessTerminationHandlers();
   std::unique_ptr<pc::Machine> machine = MakeMachine(options, terminal, clock, store, dos);
   RunSystemLog system_log(options);
 

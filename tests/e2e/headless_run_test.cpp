@@ -3,6 +3,9 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -11,6 +14,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/e2e_support.h"
@@ -191,6 +195,40 @@ TEST_F(HeadlessRun, ACardProgramSeesOnlyItsThreeStandardDescriptors) {
   const CommandResult result = Run("", "/q");
   EXPECT_EQ(result.exit_status, 3) << result.err;
   EXPECT_EQ(box_.drive().ReadFile("FDS.TXT"), "0\n1\n2\n");
+}
+
+TEST_F(HeadlessRun, ATermSignalWhileTheCardProgramRunsEndsItAndWhatItStarted) {
+  box_.drive().WriteFile("CARD.BAT",
+                         "#!/bin/sh\nsleep 30 &\necho \"$$ $!\" > PIDS.NEW\nmv PIDS.NEW PIDS.TXT\n"
+                         "wait\n");
+  std::filesystem::permissions(box_.drive().path() / "CARD.BAT", std::filesystem::perms::owner_all);
+  box_.drive().WriteFile("LOGDATA/CLOCKCAL.CRD", "C:\\CARD.BAT\r\n");
+  const std::string keys = box_.WriteHomeFile("keys.txt", "");
+  const std::string command =
+      "exec " + box_.Command("--keys " + Quote(keys) + " /q") + " >/dev/null 2>&1 </dev/null";
+  const pid_t recorder = fork();
+  ASSERT_GE(recorder, 0);
+  if (recorder == 0) {
+    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  for (int i = 0; i < 1000 && !box_.drive().Exists("PIDS.TXT"); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  std::istringstream pids(box_.drive().ReadFile("PIDS.TXT"));
+  pid_t card = 0;
+  pid_t sleeper = 0;
+  EXPECT_TRUE(pids >> card >> sleeper);
+  EXPECT_EQ(kill(recorder, SIGTERM), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(recorder, &status, 0), recorder);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  if (card <= 0 || sleeper <= 0) return;
+  for (int i = 0; i < 1000 && kill(sleeper, 0) == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_NE(kill(sleeper, 0), 0) << "the card program's sleep runs on";
+  kill(-card, SIGKILL);  // should the test fail, nothing is left behind
 }
 
 TEST_F(HeadlessRun, AMissingCardProgramIsAlsoToldOnStandardError) {
