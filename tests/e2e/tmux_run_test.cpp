@@ -401,6 +401,19 @@ TEST(RealTerminal, AMissingCardProgramIsShownWhenPrintedAndToldAtTheEnd) {
             "self-setting card was assumed\n");
 }
 
+TEST(RealTerminal, ACardProgramThatReadsTheTerminalIsEndedAndTheLogonGoesOn) {
+  if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+  Sandbox box;
+  TmuxServer tmux;
+  // Outside the terminal's foreground group the read stops it.
+  box.drive().WriteFile("CARD.BAT", "#!/bin/sh\nread line < /dev/tty\necho \"read $line\"\n");
+  std::filesystem::permissions(box.drive().path() / "CARD.BAT", std::filesystem::perms::owner_all);
+  box.drive().WriteFile("LOGDATA/CLOCKCAL.CRD", "C:\\CARD.BAT\r\n");
+  ASSERT_NO_FATAL_FAILURE(StartAtThePrompt(tmux, box.Command("/q") + "; sleep 60"));
+  const pid_t program = tmux.ProgramPid();
+  if (program > 0) kill(program, SIGTERM);
+}
+
 TEST(RealTerminal, ATermSignalWhileTheCardProgramRunsEndsItAndWhatItStarted) {
   if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
   Sandbox box;

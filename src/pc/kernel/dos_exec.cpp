@@ -94,6 +94,9 @@ class Child {
         EndGroup();
         break;
       }
+      // Outside the terminal's foreground group, a program that reads the terminal (or sets
+      // its modes) is stopped, and would hold the logon up for ever: it is ended.
+      if (StoppedForTheTerminal()) kill(-pid_, SIGKILL);
       pollfd fds[2] = {{exit_signal_, POLLIN, 0}, {output_open ? output_ : -1, POLLIN, 0}};
       // Not for ever even with a pidfd: a request to end may come between the look above and
       // the poll, for a program that outlives its TERM.
@@ -127,10 +130,20 @@ class Child {
     return info.si_pid != 0;
   }
 
+  bool StoppedForTheTerminal() const {
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(pid_), &info, WSTOPPED | WNOHANG | WNOWAIT) != 0) {
+      return false;
+    }
+    return info.si_pid != 0 && info.si_code == CLD_STOPPED &&
+           (info.si_status == SIGTTIN || info.si_status == SIGTTOU);
+  }
+
   // TERM to the group, KILL when the program has not ended within the grace, and KILL to what
   // is left of the group once it has.
   void EndGroup() const {
     kill(-pid_, SIGTERM);
+    kill(-pid_, SIGCONT);  // a stopped member takes its TERM only when it goes on
     const auto since = std::chrono::steady_clock::now();
     while (!HasEnded() && std::chrono::steady_clock::now() - since < kGraceToEnd) {
       pollfd fd = {exit_signal_, POLLIN, 0};
