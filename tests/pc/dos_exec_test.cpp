@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "pc/kernel/dos_kernel.h"
 #include "pc/kernel/host_program_group.h"
@@ -43,6 +44,21 @@ class DosExec : public ::testing::Test {
   }
 
   bool ScreenHas(const std::string& text) { return tm.Screen().find(text) != std::string::npos; }
+
+  // A script that starts a sleep in the background, writes its own pid and the sleep's into
+  // PIDS.TXT (which appears whole) and goes on with `rest`.
+  void ProgramLeavingASleep(const std::string& relative, const std::string& rest) {
+    Program(relative,
+            "#!/bin/sh\nsleep 30 &\necho \"$$ $!\" > PIDS.NEW\nmv PIDS.NEW PIDS.TXT\n" + rest);
+  }
+  // The pids that script wrote; zeros before it did.
+  std::pair<pid_t, pid_t> ScriptAndSleepPids() {
+    std::istringstream pids(tm.drive_c().ReadFile("PIDS.TXT"));
+    pid_t script = 0;
+    pid_t sleeper = 0;
+    pids >> script >> sleeper;
+    return {script, sleeper};
+  }
 
   TestMachine tm;
   DosKernel& dos = tm.machine().kernel();
@@ -131,18 +147,13 @@ TEST_F(DosExec, DirectConsoleOutputGoesThroughTheTeletype) {
 TEST_F(DosExec, ARunEndsWithTheProgramNotWithWhatItLeftRunning) {
   // The script ends at once and leaves a sleep behind that holds the output pipe open; what the
   // script wrote shows, and the sleep runs on in the script's own process group.
-  Program("CARD.BAT",
-          "#!/bin/sh\n"
-          "sleep 30 &\n"
-          "echo \"$$ $!\" > PIDS.TXT\n"
-          "echo card done\n");
+  ProgramLeavingASleep("CARD.BAT", "echo card done\n");
   ASSERT_TRUE(dos.Exec("COMMAND.COM", "/C CARD\r").ok());
   EXPECT_TRUE(ScreenHas("card done")) << tm.Screen();
   EXPECT_EQ(dos.LastExitStatus(), 0);
-  std::istringstream pids(tm.drive_c().ReadFile("PIDS.TXT"));
-  pid_t card = 0;
-  pid_t sleeper = 0;
-  ASSERT_TRUE(pids >> card >> sleeper);
+  const auto [card, sleeper] = ScriptAndSleepPids();
+  ASSERT_GT(card, 0);
+  ASSERT_GT(sleeper, 0);
   EXPECT_EQ(kill(sleeper, 0), 0) << "the run waited for the program's leftover";
   EXPECT_EQ(getpgid(sleeper), card);
   kill(-card, SIGKILL);
@@ -164,12 +175,7 @@ TEST_F(DosExec, AProgramIsHandedOnlyItsInputOutputAndErrorDescriptors) {
 TEST_F(DosExec, AnEndAskedForWhileTheProgramRunsEndsItsWholeGroup) {
   // As a TERM to the recorder does: the program and what it started are ended, and the run
   // returns. (In a process of its own: the request holds for the rest of the process.)
-  Program("STUCK.BAT",
-          "#!/bin/sh\n"
-          "sleep 30 &\n"
-          "echo \"$$ $!\" > PIDS.NEW\n"
-          "mv PIDS.NEW PIDS.TXT\n"
-          "wait\n");
+  ProgramLeavingASleep("STUCK.BAT", "wait\n");
   const auto run = [&] {
     std::thread asker([&] {
       while (!tm.drive_c().Exists("PIDS.TXT")) {
@@ -183,10 +189,7 @@ TEST_F(DosExec, AnEndAskedForWhileTheProgramRunsEndsItsWholeGroup) {
       std::fprintf(stderr, "not ended by TERM\n");
       std::_Exit(1);
     }
-    std::istringstream pids(tm.drive_c().ReadFile("PIDS.TXT"));
-    pid_t card = 0;
-    pid_t sleeper = 0;
-    pids >> card >> sleeper;
+    const pid_t sleeper = ScriptAndSleepPids().second;
     // The sleep, no child of this process, is gone once init has reaped it.
     for (int i = 0; i < 500 && kill(sleeper, 0) == 0; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
