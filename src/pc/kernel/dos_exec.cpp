@@ -57,6 +57,7 @@ std::optional<std::string> LastName(std::string_view path) {
 constexpr std::chrono::milliseconds kGraceToEnd{2000};
 // How often the program is looked at where the system cannot signal its end (no pidfd).
 constexpr int kLookIntervalMilliseconds = 20;
+// The longest sleep while a program runs and writes nothing, pidfd or not.
 constexpr int kLongestSleepMilliseconds = 500;
 
 // The started program, which leads a process group of its own. It counts as ended when it has
