@@ -90,8 +90,17 @@ int main(int argc, char** argv) {
     std::perror("no_process_left: exec");
     _exit(127);
   }
+  // Every process that comes back here is reaped at once as it ends, as init would, so that a
+  // test that waits for a process to be gone sees it gone.
   int wait_status = 0;
-  while (waitpid(command, &wait_status, 0) < 0 && errno == EINTR) {
+  for (;;) {
+    int status = 0;
+    const pid_t ended = waitpid(-1, &status, 0);
+    if (ended == command) {
+      wait_status = status;
+      break;
+    }
+    if (ended < 0 && errno != EINTR) return 2;
   }
   const int status =
       WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
