@@ -27,16 +27,15 @@ void SplitSourcesAndNames(const std::string& command, const std::vector<std::str
                           std::vector<std::string>& sources, std::vector<std::string>& names) {
   for (std::size_t i = 0; i < words.size(); ++i) {
     std::error_code error;
-    const bool is_name = i > 0 && (!names.empty() || LooksLikeName(words[i])) &&
-                         !fs::exists(fs::symlink_status(words[i], error));
-    if (is_name) {
+    if (names.empty() &&
+        (i == 0 || !LooksLikeName(words[i]) || fs::exists(fs::symlink_status(words[i], error)))) {
+      sources.push_back(words[i]);
+    } else if (LooksLikeName(words[i])) {
       names.push_back(words[i]);
-    } else if (!names.empty()) {
+    } else {
       throw AdminError(kExitUsage, command + ": " + words[i] +
                                        " follows the names: give the sources (data directories "
                                        "and log files) first, then the names");
-    } else {
-      sources.push_back(words[i]);
     }
   }
 }
