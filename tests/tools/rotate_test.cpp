@@ -4,10 +4,11 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "admin/gzip_file.h"
 #include "admin_runner.h"
 
 namespace quillbex::admin::testing {
@@ -64,7 +65,13 @@ TEST_F(RotateTest, TheNewLogsKeepModeAndAttributesAndCompressedGenerationsReadBa
   EXPECT_EQ(Mode("LOG.ON.1.gz"), 0640u);
   EXPECT_EQ(DosAttribute("LOG.ON"), "0x7");
   EXPECT_THAT(Entries(), ElementsAre("LOG.ON", "LOG.ON.1.gz", "LOGONS.LOG", "LOGONS.LOG.1.gz"));
-  EXPECT_EQ(DecompressGzip(ReadFile("LOGONS.LOG.1.gz"), "plain"), Plain("FIRST ONE"));
+  // The system's own gzip reads it back.
+  ASSERT_EQ(
+      std::system(
+          ("zcat " + Path("LOGONS.LOG.1.gz").string() + " > " + Path("unpacked").string()).c_str()),
+      0);
+  EXPECT_EQ(ReadFile("unpacked"), Plain("FIRST ONE"));
+  std::filesystem::remove(Path("unpacked"));
   // log reads a compressed generation of either log in its own form.
   for (const std::string generation : {"LOGONS.LOG.1.gz", "LOG.ON.1.gz"}) {
     const RunResult shown = Run({"log", generation});

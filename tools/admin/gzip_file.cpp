@@ -37,10 +37,6 @@ struct DeflateStream {
   z_stream stream{};
   ~DeflateStream() { deflateEnd(&stream); }
 };
-struct InflateStream {
-  z_stream stream{};
-  ~InflateStream() { inflateEnd(&stream); }
-};
 
 }  // namespace
 
@@ -72,35 +68,6 @@ void CompressStream(int in_fd, int out_fd, const std::string& shown_as) {
       WriteAll(out_fd, output.data(), output.size() - z.avail_out, shown_as);
     } while (z.avail_out == 0);
   }
-}
-
-std::string DecompressGzip(std::string_view data, const std::string& shown_as) {
-  std::string result;
-  std::array<unsigned char, kChunk> output{};
-  while (!data.empty()) {
-    InflateStream inflater;
-    z_stream& z = inflater.stream;
-    if (inflateInit2(&z, kGzipWindowBits) != Z_OK) {
-      Fail(shown_as, "cannot decompress: out of memory", kExitUsage);
-    }
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    z.avail_in = static_cast<uInt>(data.size());
-    int status = Z_OK;
-    while (status != Z_STREAM_END) {
-      z.next_out = output.data();
-      z.avail_out = static_cast<uInt>(output.size());
-      status = inflate(&z, Z_NO_FLUSH);
-      if (status != Z_OK && status != Z_STREAM_END) {
-        Fail(shown_as, "corrupt compressed data", kExitRefused);
-      }
-      result.append(reinterpret_cast<const char*>(output.data()), output.size() - z.avail_out);
-      if (status == Z_OK && z.avail_in == 0 && z.avail_out != 0) {
-        Fail(shown_as, "compressed data cut short", kExitRefused);
-      }
-    }
-    data.remove_prefix(data.size() - z.avail_in);
-  }
-  return result;
 }
 
 }  // namespace quillbex::admin

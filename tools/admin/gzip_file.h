@@ -1,6 +1,6 @@
 #pragma once
 
-// The gzip form of rotated log generations (zlib).
+// The gzip form of rotated log generations (zlib); log_file.h reads it.
 
 #include <string>
 #include <string_view>
@@ -13,9 +13,5 @@ bool IsGzipData(std::string_view data);
 // Writes the gzip form of everything left to read on `in_fd` to `out_fd`. Throws AdminError
 // (kExitUsage), naming `shown_as`, when reading, compressing or writing fails.
 void CompressStream(int in_fd, int out_fd, const std::string& shown_as);
-
-// The data that the gzip stream (or several, one after another) holds. Throws AdminError
-// (kExitRefused), naming `shown_as`, when the stream is corrupt or cut short.
-std::string DecompressGzip(std::string_view data, const std::string& shown_as);
 
 }  // namespace quillbex::admin
