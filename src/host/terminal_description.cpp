@@ -83,9 +83,15 @@ std::optional<std::string> WithBackgroundErase(std::string entry) {
   return entry;
 }
 
+bool IsTmux(std::string_view term, const char* tmux) {
+  return term.starts_with("tmux") || (tmux != nullptr && *tmux != '\0');
+}
+
 ErasingDescription::ErasingDescription() {
   const std::string term = EnvOr("TERM", "");
-  if (!term.starts_with("tmux") || term.find('/') != std::string::npos) return;
+  // A TERM with a slash would name a file outside the copy's directory.
+  if (term.empty() || term.find('/') != std::string::npos) return;
+  if (!IsTmux(term, std::getenv("TMUX"))) return;
   const std::optional<std::string> entry = ReadDescription(term);
   if (!entry) return;
   const std::optional<std::string> erasing = WithBackgroundErase(*entry);
