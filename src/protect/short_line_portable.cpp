@@ -27,6 +27,8 @@ std::size_t PathExpand(const uint8_t* compressed, Mask, std::size_t from, std::s
   return ExpandByBytes(compressed, from, end, to, at);
 }
 
+std::size_t PathCountBits(Mask mask) { return CountBits(mask); }
+
 #include "protect/short_line_steps.inc"
 
 #undef QUILLBEX_PATH_TARGET

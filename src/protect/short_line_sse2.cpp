@@ -75,6 +75,8 @@ QUILLBEX_PATH_TARGET std::size_t PathExpand(const uint8_t* compressed, Mask, std
   return ExpandByBytes(compressed, from, end, to, at);
 }
 
+QUILLBEX_PATH_TARGET std::size_t PathCountBits(Mask mask) { return CountBits(mask); }
+
 #include "protect/short_line_steps.inc"
 
 #undef QUILLBEX_PATH_TARGET

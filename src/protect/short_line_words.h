@@ -30,12 +30,21 @@ inline Mask FirstBytes(std::size_t count) {
 // A short line's bytes, with room on either side for whole words read or written across its
 // ends (what is read there is never used, what is written there never kept).
 struct Padded {
-  alignas(32) uint8_t before[32];
+  alignas(64) uint8_t before[64];
   uint8_t at[kMaxShort];
   uint8_t after[32];
 };
 
 inline std::size_t Words(std::size_t size) { return (size + 7) / 8; }
+
+// The set bits of a mask, without the population-count instruction that a processor may lack
+// (where it is missing, the compiler calls a library routine instead, several times slower).
+inline std::size_t CountBits(uint64_t bits) {
+  bits = bits - ((bits >> 1) & 0x5555555555555555);
+  bits = (bits & 0x3333333333333333) + ((bits >> 2) & 0x3333333333333333);
+  bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0F;
+  return static_cast<std::size_t>((bits * 0x0101010101010101) >> 56);
+}
 
 inline uint64_t LoadWord(const uint8_t* bytes) {
   uint64_t word;
@@ -152,8 +161,9 @@ inline std::size_t CompressByBytes(const uint8_t* values, Mask kept, std::size_t
   return count;
 }
 
-// Expands the compressed bytes from ... to (none a run marker or its count) at `to` + `at`:
+// Expands the compressed bytes from ... end (none a run marker or its count) at `to` + `at`:
 // each byte without its high bit, and a blank after those that had it. Returns the new end.
+// Writes up to 1 byte past it.
 inline std::size_t ExpandByBytes(const uint8_t* compressed, std::size_t from, std::size_t end,
                                  uint8_t* to, std::size_t at) {
   for (std::size_t i = from; i < end; ++i) {
