@@ -270,8 +270,7 @@ QUILLBEX_PATH_TARGET bool Protect(std::string_view text, std::string& line) {
     Put(values, start + 1, static_cast<uint8_t>(kRunMarker | length));
   }
 
-  Padded compressed;
-  std::memset(compressed.before, 0, sizeof compressed.before);  // read, but never kept
+  Padded compressed{};  // the bytes around the compressed ones are read, never kept
   const std::size_t length = Compress(values, kept, size, compressed.at);
   Line protected_form = ReorderedFrom(compressed.at, length);
   PairThenComplement(protected_form, length, 0xAA);
