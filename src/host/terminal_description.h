@@ -5,8 +5,9 @@
 // one by one. While an ErasingDescription lives, TERMINFO points curses at a private copy of
 // the description with bce set, when the terminal is tmux (TERM names it, or TMUX is set, as
 // tmux sets it for its panes whatever TERM they are given, "screen" by default) and its
-// description lacks bce. Anything unexpected (no description found, a format not known) leaves
-// TERMINFO as it was.
+// description lacks bce; under a TERM of another family the copy is made from tmux's own
+// description (tmux-256color) where there is one. Anything unexpected (no description found, a
+// format not known) leaves TERMINFO as it was.
 
 #include <filesystem>
 #include <optional>
