@@ -188,14 +188,15 @@ QUILLBEX_PATH_TARGET __m256i Reversed(__m256i x) {
 // The reordering of line_order.h (byte i to place size - 3 - i, the last two wrapped round),
 // read back from `bytes` (with 64 bytes of room before them): two loads, each reversed.
 QUILLBEX_PATH_TARGET Line ReorderedFrom(const uint8_t* bytes, std::size_t size) {
+  if (size < 2) {
+    Line line{_mm256_setzero_si256(), _mm256_setzero_si256()};
+    if (size == 1) Put(line, 0, bytes[0]);
+    return line;
+  }
   const auto* end = reinterpret_cast<const __m256i*>(bytes + size - 2);
   Line line{Reversed(_mm256_loadu_si256(end - 1)), Reversed(_mm256_loadu_si256(end - 2))};
-  if (size >= 2) {
-    Put(line, size - 2, bytes[size - 1]);
-    Put(line, size - 1, bytes[size - 2]);
-  } else if (size == 1) {
-    Put(line, 0, bytes[0]);
-  }
+  Put(line, size - 2, bytes[size - 1]);
+  Put(line, size - 1, bytes[size - 2]);
   return line;
 }
 
