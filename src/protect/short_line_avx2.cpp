@@ -17,6 +17,9 @@ namespace quillbex::protect::short_line {
 namespace {
 
 #define QUILLBEX_PATH_TARGET __attribute__((target("avx2,ssse3,bmi,popcnt")))
+// The steps, inlined into Protect and Restore: called apart, each would pass its registers
+// through memory.
+#define QUILLBEX_STEP __attribute__((target("avx2,ssse3,bmi,popcnt"), always_inline)) inline
 
 // 64 bytes in two registers.
 struct Line {
@@ -24,11 +27,9 @@ struct Line {
   __m256i high;
 };
 
-QUILLBEX_PATH_TARGET __m256i Broadcast(uint8_t byte) {
-  return _mm256_set1_epi8(static_cast<char>(byte));
-}
+QUILLBEX_STEP __m256i Broadcast(uint8_t byte) { return _mm256_set1_epi8(static_cast<char>(byte)); }
 
-QUILLBEX_PATH_TARGET __m256i Places(int first) {
+QUILLBEX_STEP __m256i Places(int first) {
   return _mm256_add_epi8(
       _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
                        22, 23, 24, 25, 26, 27, 28, 29, 30, 31),
@@ -36,14 +37,39 @@ QUILLBEX_PATH_TARGET __m256i Places(int first) {
 }
 
 // Lanes (4-byte groups) first ... first + 7 that lie wholly below `count` bytes.
-QUILLBEX_PATH_TARGET __m256i WholeGroups(std::size_t count, int first) {
+QUILLBEX_STEP __m256i WholeGroups(std::size_t count, int first) {
   const __m256i groups =
       _mm256_add_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(first));
   return _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>(count / 4)), groups);
 }
 
+// The 32 bytes of `x` moved down by `places` (0 to 32), zeros coming in from above: whole
+// 4-byte groups by a permutation, the rest by shifts within each group and its neighbour's.
+QUILLBEX_STEP __m256i ShiftedDown(__m256i x, std::size_t places) {
+  const auto groups = static_cast<int>(places / 4);
+  const auto bits = static_cast<int>(places % 4) * 8;
+  const __m256i index =
+      _mm256_add_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(groups));
+  const __m256i next = _mm256_add_epi32(index, _mm256_set1_epi32(1));
+  const __m256i eight = _mm256_set1_epi32(8);
+  // Groups from beyond the top are zero.
+  const __m256i own =
+      _mm256_and_si256(_mm256_permutevar8x32_epi32(x, index), _mm256_cmpgt_epi32(eight, index));
+  const __m256i above =
+      _mm256_and_si256(_mm256_permutevar8x32_epi32(x, next), _mm256_cmpgt_epi32(eight, next));
+  return _mm256_or_si256(_mm256_srlv_epi32(own, _mm256_set1_epi32(bits)),
+                         _mm256_sllv_epi32(above, _mm256_set1_epi32(32 - bits)));
+}
+
 // The first `size` bytes (up to 64) from `bytes`, the rest zero; reads nothing past them.
-QUILLBEX_PATH_TARGET Line LoadFirst(const uint8_t* bytes, std::size_t size) {
+QUILLBEX_STEP Line LoadFirst(const uint8_t* bytes, std::size_t size) {
+  if (size >= 32) {
+    // Plain loads, the second ending where the bytes end, moved down into place: a masked load
+    // costs several times as much on some processors.
+    const __m256i last = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + size - 32));
+    return Line{_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes)),
+                ShiftedDown(last, 64 - size)};
+  }
   const auto* groups = reinterpret_cast<const int*>(bytes);
   Line line{_mm256_maskload_epi32(groups, WholeGroups(size, 0)),
             _mm256_maskload_epi32(groups + 8, WholeGroups(size, 8))};
@@ -69,7 +95,7 @@ QUILLBEX_PATH_TARGET Line LoadFirst(const uint8_t* bytes, std::size_t size) {
 // Writes the first `size` bytes (up to 64) of `line` to `bytes`, and nothing past them: the
 // bytes straight from the registers, in pieces of 32, 16, 8, 4, 2 and 1 as `size` has them
 // (masked stores would do it in two, but some processors take many cycles over each).
-QUILLBEX_PATH_TARGET void StoreFirst(uint8_t* bytes, const Line& line, std::size_t size) {
+QUILLBEX_STEP void StoreFirst(uint8_t* bytes, const Line& line, std::size_t size) {
   __m256i rest = line.low;
   if (size >= 32) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(bytes), rest);
@@ -107,7 +133,7 @@ QUILLBEX_PATH_TARGET void StoreFirst(uint8_t* bytes, const Line& line, std::size
   if (size & 1) *bytes = static_cast<uint8_t>(word);
 }
 
-QUILLBEX_PATH_TARGET Mask Equal(const Line& line, uint8_t byte) {
+QUILLBEX_STEP Mask Equal(const Line& line, uint8_t byte) {
   const __m256i wanted = Broadcast(byte);
   const auto low = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(line.low, wanted)));
   const auto high =
@@ -115,14 +141,14 @@ QUILLBEX_PATH_TARGET Mask Equal(const Line& line, uint8_t byte) {
   return low | (Mask{high} << 32);
 }
 
-QUILLBEX_PATH_TARGET Mask High(const Line& line) {
+QUILLBEX_STEP Mask High(const Line& line) {
   const auto low = static_cast<uint32_t>(_mm256_movemask_epi8(line.low));
   const auto high = static_cast<uint32_t>(_mm256_movemask_epi8(line.high));
   return low | (Mask{high} << 32);
 }
 
 // 0xFF in the bytes whose bits are set in `bits`, 0 elsewhere.
-QUILLBEX_PATH_TARGET __m256i BytesOf(uint32_t bits) {
+QUILLBEX_STEP __m256i BytesOf(uint32_t bits) {
   const __m256i spread =
       _mm256_shuffle_epi8(_mm256_set1_epi32(static_cast<int>(bits)),
                           _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2,
@@ -132,7 +158,7 @@ QUILLBEX_PATH_TARGET __m256i BytesOf(uint32_t bits) {
 }
 
 // Puts `byte` at place `place` (0 ... 63).
-QUILLBEX_PATH_TARGET void Put(Line& line, std::size_t place, uint8_t byte) {
+QUILLBEX_STEP void Put(Line& line, std::size_t place, uint8_t byte) {
   const __m256i at = Broadcast(static_cast<uint8_t>(place));
   line.low = _mm256_blendv_epi8(line.low, Broadcast(byte), _mm256_cmpeq_epi8(Places(0), at));
   line.high = _mm256_blendv_epi8(line.high, Broadcast(byte), _mm256_cmpeq_epi8(Places(32), at));
@@ -140,7 +166,7 @@ QUILLBEX_PATH_TARGET void Put(Line& line, std::size_t place, uint8_t byte) {
 
 // The pair step and the complement step on the first `size` bytes, as
 // PairThenComplementByWords: each nibble reversed by table, the partner brought by a shuffle.
-QUILLBEX_PATH_TARGET __m256i PairThenComplement(__m256i x, __m256i own) {
+QUILLBEX_STEP __m256i PairThenComplement(__m256i x, __m256i own) {
   const __m256i low_reversed =
       _mm256_setr_epi8(0x00, char(0x80), 0x40, char(0xC0), 0x20, char(0xA0), 0x60, char(0xE0), 0x10,
                        char(0x90), 0x50, char(0xD0), 0x30, char(0xB0), 0x70, char(0xF0), 0x00,
@@ -162,7 +188,7 @@ QUILLBEX_PATH_TARGET __m256i PairThenComplement(__m256i x, __m256i own) {
   return _mm256_or_si256(_mm256_and_si256(flipped, own), _mm256_andnot_si256(own, partner));
 }
 
-QUILLBEX_PATH_TARGET void PairThenComplement(Line& line, std::size_t size, uint8_t own_bits) {
+QUILLBEX_STEP void PairThenComplement(Line& line, std::size_t size, uint8_t own_bits) {
   if (size == 0) return;
   const __m256i own = Broadcast(own_bits);
   // A last odd byte has no partner: its two halves are both its own.
@@ -178,7 +204,7 @@ QUILLBEX_PATH_TARGET void PairThenComplement(Line& line, std::size_t size, uint8
 }
 
 // The 32 bytes of `x` in the opposite order.
-QUILLBEX_PATH_TARGET __m256i Reversed(__m256i x) {
+QUILLBEX_STEP __m256i Reversed(__m256i x) {
   const __m256i within_halves =
       _mm256_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10,
                        9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
@@ -187,7 +213,7 @@ QUILLBEX_PATH_TARGET __m256i Reversed(__m256i x) {
 
 // The reordering of line_order.h (byte i to place size - 3 - i, the last two wrapped round),
 // read back from `bytes` (with 64 bytes of room before them): two loads, each reversed.
-QUILLBEX_PATH_TARGET Line ReorderedFrom(const uint8_t* bytes, std::size_t size) {
+QUILLBEX_STEP Line ReorderedFrom(const uint8_t* bytes, std::size_t size) {
   if (size < 2) {
     Line line{_mm256_setzero_si256(), _mm256_setzero_si256()};
     if (size == 1) Put(line, 0, bytes[0]);
@@ -201,7 +227,7 @@ QUILLBEX_PATH_TARGET Line ReorderedFrom(const uint8_t* bytes, std::size_t size) 
 }
 
 // The marked bytes of `eight` (its low 8) at `to`, in order: 8 bytes written.
-QUILLBEX_PATH_TARGET std::size_t Compress8(__m128i bytes, int from, unsigned bits, uint8_t* to) {
+QUILLBEX_STEP std::size_t Compress8(__m128i bytes, int from, unsigned bits, uint8_t* to) {
   const __m128i shuffle = _mm_add_epi8(
       _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kCompressShuffles[bits].data())),
       _mm_set1_epi8(static_cast<char>(from)));
@@ -209,8 +235,7 @@ QUILLBEX_PATH_TARGET std::size_t Compress8(__m128i bytes, int from, unsigned bit
   return static_cast<std::size_t>(_mm_popcnt_u32(bits));
 }
 
-QUILLBEX_PATH_TARGET std::size_t Compress(const Line& line, Mask kept, std::size_t size,
-                                          uint8_t* to) {
+QUILLBEX_STEP std::size_t Compress(const Line& line, Mask kept, std::size_t size, uint8_t* to) {
   const __m128i quarters[4] = {
       _mm256_castsi256_si128(line.low), _mm256_extracti128_si256(line.low, 1),
       _mm256_castsi256_si128(line.high), _mm256_extracti128_si256(line.high, 1)};
@@ -224,9 +249,8 @@ QUILLBEX_PATH_TARGET std::size_t Compress(const Line& line, Mask kept, std::size
 
 // Expands the compressed bytes from ... end (none a run marker or its count) at `to` + `at`, 8
 // at a time, as ExpandByBytes; returns the new end. Writes up to 16 bytes past it.
-QUILLBEX_PATH_TARGET std::size_t Expand(const uint8_t* compressed, Mask with_blank,
-                                        std::size_t from, std::size_t end, uint8_t* to,
-                                        std::size_t at) {
+QUILLBEX_STEP std::size_t Expand(const uint8_t* compressed, Mask with_blank, std::size_t from,
+                                 std::size_t end, uint8_t* to, std::size_t at) {
   const __m128i blanks = _mm_set1_epi8(static_cast<char>(kBlank));
   const __m128i seven_bits = _mm_set1_epi8(0x7F);
   for (std::size_t i = from; i < end; i += 8) {
@@ -329,6 +353,7 @@ QUILLBEX_PATH_TARGET bool Restore(std::string_view line, std::string& text) {
   return true;
 }
 
+#undef QUILLBEX_STEP
 #undef QUILLBEX_PATH_TARGET
 
 }  // namespace

@@ -33,12 +33,45 @@ bool RestoreShortLine(CodecPath path, std::string_view line, std::string& text) 
   return short_line::portable::Restore(line, text);
 }
 
+namespace {
+
+// The path in use, as its two functions: looked up once for each line it would cost more than
+// some short lines take.
+struct PathCode {
+  CodecPath path;
+  bool (*protect)(std::string_view, std::string&);
+  bool (*restore)(std::string_view, std::string&);
+};
+
+PathCode CodeOf(CodecPath path) {
+  switch (path) {
+    case CodecPath::kAvx512:
+      return {path, short_line::avx512::Protect, short_line::avx512::Restore};
+    case CodecPath::kAvx2:
+      return {path, short_line::avx2::Protect, short_line::avx2::Restore};
+    case CodecPath::kSse2:
+      return {path, short_line::sse2::Protect, short_line::sse2::Restore};
+    case CodecPath::kPortable:
+      break;
+  }
+  return {CodecPath::kPortable, short_line::portable::Protect, short_line::portable::Restore};
+}
+
+// The path in use is always one the processor runs; tests may change it between lines.
+const PathCode& ActiveCode() {
+  thread_local PathCode code = CodeOf(ActiveCodecPath());
+  if (code.path != ActiveCodecPath()) code = CodeOf(ActiveCodecPath());
+  return code;
+}
+
+}  // namespace
+
 bool ProtectShortLine(std::string_view text, std::string& line) {
-  return ProtectShortLine(ActiveCodecPath(), text, line);
+  return ActiveCode().protect(text, line);
 }
 
 bool RestoreShortLine(std::string_view line, std::string& text) {
-  return RestoreShortLine(ActiveCodecPath(), line, text);
+  return ActiveCode().restore(line, text);
 }
 
 }  // namespace quillbex::protect
