@@ -27,6 +27,12 @@ DosStatus DosKernel::Commit(Handle handle) {
   });
 }
 
+void DosKernel::StartCommit(Handle handle) {
+  const OpenFile* file = impl_->FileOf(handle);
+  if (file == nullptr || file->access == OpenAccess::kRead || file->medium_read_only) return;
+  sync_file_range(file->fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
 DosStatus DosKernel::Lock(Handle handle) {
   Impl& k = *impl_;
   k.Enter();
