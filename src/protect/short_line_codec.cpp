@@ -2,41 +2,11 @@
 
 namespace quillbex::protect {
 
-// A path the processor does not run declines, as for a line it cannot take.
-bool ProtectShortLine(CodecPath path, std::string_view text, std::string& line) {
-  if (!ProcessorRuns(path)) return false;
-  switch (path) {
-    case CodecPath::kAvx512:
-      return short_line::avx512::Protect(text, line);
-    case CodecPath::kAvx2:
-      return short_line::avx2::Protect(text, line);
-    case CodecPath::kSse2:
-      return short_line::sse2::Protect(text, line);
-    case CodecPath::kPortable:
-      break;
-  }
-  return short_line::portable::Protect(text, line);
-}
-
-bool RestoreShortLine(CodecPath path, std::string_view line, std::string& text) {
-  if (!ProcessorRuns(path)) return false;
-  switch (path) {
-    case CodecPath::kAvx512:
-      return short_line::avx512::Restore(line, text);
-    case CodecPath::kAvx2:
-      return short_line::avx2::Restore(line, text);
-    case CodecPath::kSse2:
-      return short_line::sse2::Restore(line, text);
-    case CodecPath::kPortable:
-      break;
-  }
-  return short_line::portable::Restore(line, text);
-}
-
 namespace {
 
-// The path in use, as its two functions: looked up once for each line it would cost more than
-// some short lines take.
+// A path's two functions. The path in use is kept as these, looked up again only when the
+// path changes (tests change it): a lookup at every line would cost as much as some short
+// lines take.
 struct PathCode {
   CodecPath path;
   bool (*protect)(std::string_view, std::string&);
@@ -68,6 +38,15 @@ const PathCode& ActiveCode() {
 
 bool ProtectShortLine(std::string_view text, std::string& line) {
   return ActiveCode().protect(text, line);
+}
+
+// A path the processor does not run declines, as for a line it cannot take.
+bool ProtectShortLine(CodecPath path, std::string_view text, std::string& line) {
+  return ProcessorRuns(path) && CodeOf(path).protect(text, line);
+}
+
+bool RestoreShortLine(CodecPath path, std::string_view line, std::string& text) {
+  return ProcessorRuns(path) && CodeOf(path).restore(line, text);
 }
 
 bool RestoreShortLine(std::string_view line, std::string& text) {
