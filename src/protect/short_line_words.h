@@ -60,6 +60,24 @@ inline void StoreWord(uint8_t* bytes, uint64_t word) {
 
 inline constexpr uint64_t kEachByte = 0x0101010101010101;
 
+// The `size` bytes (up to 64) at `from` into `to`, a whole word at a time, the last word padded
+// with zeros; reads nothing past them. (A copy by memcpy writes overlapping pieces, and a word
+// read back across two of them makes the processor wait for both to reach its cache.)
+inline void CopyInWords(const char* from, std::size_t size, uint8_t* to) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(from);
+  std::size_t at = 0;
+  for (; at + 8 <= size; at += 8) StoreWord(to + at, LoadWord(bytes + at));
+  const std::size_t rest = size - at;
+  if (rest == 0) return;
+  uint64_t last = 0;
+  if (size >= 8) {
+    last = LoadWord(bytes + size - 8) >> (8 * (8 - rest));
+  } else {
+    for (std::size_t i = 0; i < rest; ++i) last |= uint64_t{bytes[i]} << (8 * i);
+  }
+  StoreWord(to + at, last);
+}
+
 // Bit k set when byte k of the word has its high bit set (byte 0 the first in memory).
 inline unsigned HighBitsOfWord(uint64_t word) {
   return static_cast<unsigned>((((word & (kEachByte * 0x80)) >> 7) * 0x0102040810204080) >> 56);
