@@ -2,7 +2,7 @@
 
 include(GNUInstallDirs)
 
-install(TARGETS quillbex quillbex-admin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS quillbex quillbex-admin quillbex-shell RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # Manual pages and the changelog are installed compressed, as Debian keeps them; gzip -n keeps
 # no time stamp, so the same sources give the same package.

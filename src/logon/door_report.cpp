@@ -23,6 +23,12 @@ std::string Printable(const Text& text) {
   return shown;
 }
 
+// " for account alice on pts/3" after the name, or nothing.
+std::string Origin(const ProgramContext& context) {
+  const std::string& origin = context.system_log.origin();
+  return origin.empty() ? origin : " " + origin;
+}
+
 std::string Trimmed(std::string text) {
   text.erase(0, text.find_first_not_of(' '));
   return text;
@@ -32,19 +38,20 @@ std::string Trimmed(std::string text) {
 
 void ReportLogonRecorded(ProgramContext& context, const Text& name_line, const Text& date_text,
                          const Text& twelve_hour_time) {
-  context.system_log.Report(Severity::kInfo, "logon recorded: " + Printable(name_line) + " on " +
-                                                 Printable(date_text) + " at " +
-                                                 Trimmed(Printable(twelve_hour_time)));
+  context.system_log.Report(Severity::kInfo, "logon recorded: " + Printable(name_line) +
+                                                 Origin(context) + " on " + Printable(date_text) +
+                                                 " at " + Trimmed(Printable(twelve_hour_time)));
 }
 
 void ReportLockOut(ProgramContext& context, const Text& first_name, const Text& last_name) {
   context.system_log.Report(
-      Severity::kWarning,
-      "lock-out: " + Printable(first_name + " " + last_name) + " is not in the access list");
+      Severity::kWarning, "lock-out: " + Printable(first_name + " " + last_name) + Origin(context) +
+                              " is not in the access list");
 }
 
 void ReportPassNamesEntered(ProgramContext& context) {
-  context.system_log.Report(Severity::kNotice, "pass-names entered: logon not recorded");
+  context.system_log.Report(Severity::kNotice,
+                            "pass-names entered: logon not recorded" + Origin(context));
 }
 
 }  // namespace quillbex::logon

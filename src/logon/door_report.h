@@ -8,14 +8,15 @@
 namespace quillbex::logon {
 
 // "logon recorded: JOHN SMITH on Tue, Dec 22, 2026 at 9:05 AM", the name line and the date
-// and time as the record holds them.
+// and time as the record holds them. Each message names the session's origin where the log
+// has one: "logon recorded: JOHN SMITH for account alice on pts/3 on Tue, ...".
 void ReportLogonRecorded(ProgramContext& context, const Text& name_line, const Text& date_text,
                          const Text& twelve_hour_time);
 
-// "lock-out: John Smith is not in the access list", the name as typed.
+// "lock-out: John Smith is not in the access list", the name as typed (the origin after it).
 void ReportLockOut(ProgramContext& context, const Text& first_name, const Text& last_name);
 
-// "pass-names entered: logon not recorded".
+// "pass-names entered: logon not recorded" (the origin at the end).
 void ReportPassNamesEntered(ProgramContext& context);
 
 }  // namespace quillbex::logon

@@ -117,6 +117,24 @@ TEST_F(SystemLogRun, PassNamesWithoutTheNames) {
   }
 }
 
+// Each message names the account and terminal that the gate gave, after the name.
+TEST_F(SystemLogRun, MessagesNameTheSessionsAccountAndTerminal) {
+  const std::string origin = " --account alice --tty pts/3";
+  EXPECT_EQ(Run("John<Enter>Smith<Enter>", origin).exit_status, 0);
+  WriteDataFile("PASS.WRD", {"Topsecret", "Hunterx"});
+  EXPECT_EQ(Run("Topsecret<Enter>Hunterx<Enter>", origin).exit_status, 0);
+  WriteDataFile("ACC.ESS", {"Mary Jones"});
+  EXPECT_EQ(Run("John<Enter>Smith<Enter>", origin).exit_status, 3);
+  EXPECT_THAT(
+      listener_.Received(),
+      ElementsAre(MatchesRegex(Header(6) + "logon recorded: JOHN SMITH for account alice on "
+                                           "pts/3 on Tue, Dec 22, 2026 at 9:05 AM"),
+                  MatchesRegex(Header(5) + "pass-names entered: logon not recorded for account "
+                                           "alice on pts/3"),
+                  MatchesRegex(Header(4) + "lock-out: John Smith for account alice on pts/3 is "
+                                           "not in the access list")));
+}
+
 TEST_F(SystemLogRun, UnreachableLogIsSaidAtTheEndAndTheLogonStillRecorded) {
   const std::string script = box_.WriteHomeFile("keys.txt", "John<Enter>Smith<Enter>");
   const CommandResult result =
