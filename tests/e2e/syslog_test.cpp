@@ -3,16 +3,12 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "e2e/e2e_support.h"
+#include "e2e/log_listener.h"
 #include "protect/protected_line.h"
 
 namespace quillbex::e2e {
@@ -22,45 +18,6 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::MatchesRegex;
 using ::testing::Not;
-
-// A datagram socket bound in a directory of its own, as a log daemon listens on /dev/log.
-class LogListener {
- public:
-  LogListener() {
-    std::string directory = "/tmp/quillbex-syslog-XXXXXX";  // short: socket paths are
-    EXPECT_NE(::mkdtemp(directory.data()), nullptr);
-    directory_ = directory;
-    path_ = directory_ + "/log";
-    fd_ = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path_.c_str(), sizeof address.sun_path - 1);
-    EXPECT_EQ(::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-  }
-  ~LogListener() {
-    ::close(fd_);
-    ::unlink(path_.c_str());
-    ::rmdir(directory_.c_str());
-  }
-  const std::string& path() const { return path_; }
-
-  // The messages received so far.
-  std::vector<std::string> Received() const {
-    std::vector<std::string> messages;
-    char buffer[2048];
-    for (;;) {
-      const ssize_t size = ::recv(fd_, buffer, sizeof buffer, 0);
-      if (size < 0) break;
-      messages.emplace_back(buffer, static_cast<std::size_t>(size));
-    }
-    return messages;
-  }
-
- private:
-  std::string directory_;
-  std::string path_;
-  int fd_ = -1;
-};
 
 class SystemLogRun : public ::testing::Test {
  protected:
