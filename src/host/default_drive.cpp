@@ -9,12 +9,11 @@
 #include <string_view>
 #include <system_error>
 
+#include "logon/data_file_names.h"
 #include "protect/byte_span.h"
 
 namespace quillbex::host {
 namespace {
-
-constexpr size_t kProgramFileSize = 512;
 
 std::filesystem::path Home() {
   if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') return home;
@@ -34,7 +33,7 @@ std::filesystem::path BaseDirectory(const char* variable, const char* below_home
 }  // namespace
 
 std::vector<uint8_t> ProgramFileImage(const ProgramSettings& settings) {
-  std::string bytes(kProgramFileSize, '\0');
+  std::string bytes(logon::settings_block::kProgramFileSize, '\0');
   logon::settings_block::Write(bytes, settings);
   return {bytes.begin(), bytes.end()};
 }
@@ -58,7 +57,7 @@ void LayOutDefaultDrive(const std::filesystem::path& directory) {
                              error.message());
   }
   const std::vector<uint8_t> image = ProgramFileImage();
-  std::ofstream out(directory / "QUILLBEX.EXE", std::ios::binary | std::ios::trunc);
+  std::ofstream out(directory / logon::data_file::kProgramFile, std::ios::binary | std::ios::trunc);
   const std::string_view bytes = protect::CharView(image);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   out.close();

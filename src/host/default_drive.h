@@ -13,9 +13,7 @@ namespace quillbex::host {
 
 using ProgramSettings = logon::settings_block::Values;
 
-// The settings a fresh program file carries: names up to 15 and 20 letters, earliest date
-// 1 January 2025.
-inline constexpr ProgramSettings kDefaultProgramSettings{15, 20, 1, 1, 2025};
+inline constexpr ProgramSettings kDefaultProgramSettings = logon::settings_block::kDefaults;
 
 // The program file QUILLBEX.EXE as laid out on a new drive: zero bytes with the settings block.
 std::vector<uint8_t> ProgramFileImage(const ProgramSettings& settings = kDefaultProgramSettings);

@@ -27,6 +27,13 @@ struct Values {
   bool operator==(const Values&) const = default;
 };
 
+// The settings a fresh program file carries: names up to 15 and 20 letters, earliest date
+// 1 January 2025.
+inline constexpr Values kDefaults{15, 20, 1, 1, 2025};
+
+// The size of a program file as a new drive gets it: zero bytes around the settings block.
+inline constexpr std::size_t kProgramFileSize = 512;
+
 // The values a file's bytes hold; the bytes must reach kEnd.
 inline Values Read(std::string_view bytes) {
   auto at = [&](std::size_t offset) { return static_cast<uint8_t>(bytes[offset]); };

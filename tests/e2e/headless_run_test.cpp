@@ -191,6 +191,19 @@ TEST_F(HeadlessRun, DefaultDriveIsLaidOutWithTheProgramFileSettings) {
   EXPECT_THAT(Screen(), StartsWith(std::string(kFirstPrompt) + " John\n" + kLastPrompt + "\n"));
 }
 
+TEST_F(HeadlessRun, ADriveLaidOutByTheAdminToolAdmitsItsNamesAtOnce) {
+  const std::string drive = (box_.home().path() / "new-drive").string();
+  const CommandResult made =
+      RunShell(Quote(QUILLBEX_ADMIN_BINARY) + " init " + Quote(drive) + " 'John Smith'");
+  ASSERT_EQ(made.exit_status, 0) << made.err;
+  const std::string script = box_.WriteHomeFile("keys.txt", "John<Enter>Smith<Enter>");
+  const CommandResult result = RunShell(
+      box_.Environment() + " " + Quote(QUILLBEX_BINARY) + " --drive C=" + Quote(drive) + " " +
+      kClock + " --keys " + Quote(script) + " --screen " + Quote(Path("screen.txt")) + " /q");
+  EXPECT_EQ(result.exit_status, 0) << result.err;
+  EXPECT_THAT(box_.home().ReadFile("new-drive/LOGDATA/LOGONS.LOG"), StartsWith("JOHN SMITH\r\n"));
+}
+
 // The pass-names lead straight to the end of the run, past the date and the record.
 constexpr const char* kPassNameKeys = "Admin<Enter>Sesame<Enter>";
 

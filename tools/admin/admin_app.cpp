@@ -10,6 +10,7 @@
 #include "admin/access_command.h"
 #include "admin/admin_error.h"
 #include "admin/host_files.h"
+#include "admin/init_command.h"
 #include "admin/line_commands.h"
 #include "admin/log_command.h"
 #include "admin/passnames_command.h"
@@ -86,6 +87,19 @@ int RunAdmin(int argc, const char* const* argv, const Io& io) {
   app.require_subcommand(1);
   app.footer(kExitFooter);
   Arguments args;
+
+  auto* init = AddCommand(
+      app, "init", "Lay out a drive for the logon program",
+      "Makes the host directory DIR when missing and lays it out as drive C: of the logon "
+      "program: the program file QUILLBEX.EXE with the default settings (names up to 15 and 20 "
+      "letters, earliest date 01-01-2025), the data directory LOGDATA and, with NAMES, the "
+      "access list LOGDATA/ACC.ESS holding them (\"First Last\", as access add takes them). "
+      "What is there already is kept: an existing program file or data directory is left as it "
+      "is, and a name already listed is not added again.",
+      "  quillbex-admin init \"$HOME/logon-drive\" \"John Smith\" \"Mary Jones\"\n"
+      "  quillbex --drive C=\"$HOME/logon-drive\"");
+  init->add_option("DIR", args.file, "The host directory to lay out as drive C:")->required();
+  init->add_option("NAMES", args.keys, "Name keys for the access list, such as \"John Smith\"");
 
   auto* protect = AddCommand(
       app, "protect", "Protect lines of text (standard input to standard output)",
@@ -228,6 +242,7 @@ int RunAdmin(int argc, const char* const* argv, const Io& io) {
   }
 
   try {
+    if (init->parsed()) return RunInit(io, args.file, args.keys);
     const bool writes = access_add->parsed() || access_remove->parsed() || passnames->parsed() ||
                         (settings->parsed() && (max_first->count() > 0 || max_last->count() > 0 ||
                                                 earliest->count() > 0));
