@@ -26,7 +26,8 @@ set(compressed ${CMAKE_CURRENT_BINARY_DIR}/compressed)
 install(FILES ${compressed}/quillbex.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${compressed}/quillbex-admin.8.gz ${compressed}/quillbex-shell.8.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man8)
-install(FILES README.md docs/deploy.md packaging/copyright ${compressed}/changelog.gz
+file(GLOB doc_pages CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/docs/*.md)
+install(FILES README.md ${doc_pages} packaging/copyright ${compressed}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES docs/examples/quillbex-gate.sh DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 

@@ -15,7 +15,7 @@ while (($#)); do
     *) echo "usage: scripts/bench.sh [--runs N]" >&2; exit 2 ;;
   esac
 done
-scripts/setup.sh >&2
+scripts/setup.sh --test >&2
 # The build's output is shown only when it fails, so that the figures stand alone.
 mkdir -p build/bench
 if ! { cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DQUILLBEX_BENCHMARKS=ON \

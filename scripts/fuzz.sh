@@ -20,7 +20,7 @@ if ! [[ $seconds =~ ^[0-9]+$ ]] || ((seconds < 1)); then
   exit 2
 fi
 
-scripts/setup.sh
+scripts/setup.sh --test
 cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DQUILLBEX_FUZZ=ON -DQUILLBEX_TESTS=OFF >/dev/null
 cmake --build build/fuzz -j "$(nproc)" --target quillbex_fuzzers

@@ -3,7 +3,7 @@
 # distribution's hardening flags, checks it with lintian, and prints its path.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh >&2
+scripts/setup.sh --test >&2
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 cxxflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
 cmake -S . -B build/package -DCMAKE_BUILD_TYPE=Release -DQUILLBEX_TESTS=OFF \

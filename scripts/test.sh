@@ -3,7 +3,7 @@
 # few seconds on its seed corpus (scripts/fuzz.sh runs them longer).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
+scripts/setup.sh --test
 for kind in release asan; do
   scripts/build.sh "$kind"
   echo "== tests ($kind build)"

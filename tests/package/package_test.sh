@@ -10,28 +10,24 @@ trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
-expected_files="./etc/quillbex/gate.conf
-./lib/systemd/system/quillbex-kiosk@.service
-./usr/bin/quillbex
-./usr/bin/quillbex-admin
-./usr/bin/quillbex-shell
-./usr/lib/sysusers.d/quillbex.conf
-./usr/lib/tmpfiles.d/quillbex.conf
-./usr/share/doc/quillbex/README.md
-./usr/share/doc/quillbex/changelog.gz
-./usr/share/doc/quillbex/copyright
-./usr/share/doc/quillbex/deploy.md
-./usr/share/doc/quillbex/examples/quillbex-gate.sh
-./usr/share/man/man1/quillbex.1.gz
-./usr/share/man/man8/quillbex-admin.8.gz
-./usr/share/man/man8/quillbex-shell.8.gz
-./usr/share/quillbex/quillbex.sudoers"
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
+# Every page of docs/ is installed beside the README.
+expected_files=$({
+  printf '%s\n' ./etc/quillbex/gate.conf ./lib/systemd/system/quillbex-kiosk@.service \
+    ./usr/bin/quillbex ./usr/bin/quillbex-admin ./usr/bin/quillbex-shell \
+    ./usr/lib/sysusers.d/quillbex.conf ./usr/lib/tmpfiles.d/quillbex.conf \
+    ./usr/share/doc/quillbex/README.md ./usr/share/doc/quillbex/changelog.gz \
+    ./usr/share/doc/quillbex/copyright ./usr/share/doc/quillbex/examples/quillbex-gate.sh \
+    ./usr/share/man/man1/quillbex.1.gz ./usr/share/man/man8/quillbex-admin.8.gz \
+    ./usr/share/man/man8/quillbex-shell.8.gz ./usr/share/quillbex/quillbex.sudoers
+  for page in "$source_dir"/docs/*.md; do echo "./usr/share/doc/quillbex/$(basename "$page")"; done
+} | LC_ALL=C sort)
 
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 ||
   { cat "$work/cpack.log" >&2; exit 1; }
 package=$(ls "$work"/out/quillbex_*.deb)
 
-files=$(dpkg-deb -c "$package" | awk '$1 !~ /^d/ {print $6}' | sort)
+files=$(dpkg-deb -c "$package" | awk '$1 !~ /^d/ {print $6}' | LC_ALL=C sort)
 [[ "$files" == "$expected_files" ]] || fail "package files differ: $files"
 for field in Package:quillbex Section:admin Priority:optional Recommends:sudo; do
   value=$(dpkg-deb -f "$package" "${field%%:*}")
@@ -131,7 +127,7 @@ if command -v systemd-analyze >/dev/null; then
 fi
 
 DESTDIR="$work/prefix" cmake --install "$build" --prefix /usr >/dev/null
-installed=$(cd "$work/prefix" && find . -type f | sort)
+installed=$(cd "$work/prefix" && find . -type f | LC_ALL=C sort)
 [[ "$installed" == "$expected_files" ]] || fail "cmake --install put: $installed"
 
 if ((failures)); then exit 1; fi
