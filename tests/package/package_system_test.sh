@@ -2,8 +2,8 @@
 # Usage: package_system_test.sh BUILD_DIR
 # Installs the Debian package of a build on this machine as an administrator would and checks
 # the set-up it makes: the quillbex account, its data directory with a drive laid out, the sudo
-# rule, gate.conf as a conffile, quillbex-shell in /etc/shells. Logs a throwaway account whose
-# shell is the installed gate in through su, then removes and purges the package and checks
+# rule, gate.conf as a conffile (and quillbex-shell not in /etc/shells). Logs a throwaway account
+# whose shell is the installed gate in through su, then removes and purges the package and checks
 # what each takes away. Whatever happens, the machine is left as it was found. Skipped where
 # quillbex is installed or set up on the machine already (nothing of it is touched then).
 set -euo pipefail
@@ -17,8 +17,7 @@ exec 9>/run/lock/quillbex-package-system-test.lock
 flock 9
 if dpkg-query -W -f='${Status}' quillbex 2>/dev/null | grep -qv "not-installed" ||
   getent passwd quillbex >/dev/null || getent group quillbex >/dev/null ||
-  [[ -e /var/lib/quillbex || -e /etc/quillbex || -e /etc/sudoers.d/quillbex ]] ||
-  grep -qx /usr/bin/quillbex-shell /etc/shells; then
+  [[ -e /var/lib/quillbex || -e /etc/quillbex || -e /etc/sudoers.d/quillbex ]]; then
   skip "quillbex is installed or set up on this machine already"
 fi
 
@@ -47,7 +46,6 @@ restore() {
   # None of these was there before the test (checked above).
   rm -rf /var/lib/quillbex /etc/quillbex
   rm -f /etc/sudoers.d/quillbex
-  remove-shell /usr/bin/quillbex-shell 2>/dev/null || true
   userdel quillbex >/dev/null 2>&1 || true
   groupdel quillbex >/dev/null 2>&1 || true
   rm -rf "$work"
@@ -99,7 +97,8 @@ visudo -c >/dev/null || fail "visudo refuses the installed sudo rule"
 check_file /etc/quillbex/gate.conf 644 root:root
 dpkg-query -W -f='${Conffiles}' quillbex | grep -q "/etc/quillbex/gate.conf" ||
   fail "gate.conf is not a conffile"
-grep -qx /usr/bin/quillbex-shell /etc/shells || fail "quillbex-shell is not in /etc/shells"
+# Not a listed shell: su then takes no other shell for the account from anyone but root.
+! grep -qx /usr/bin/quillbex-shell /etc/shells || fail "quillbex-shell is in /etc/shells"
 
 # The sudo rule allows the recorder's exact command lines, as the gates give them, and no other.
 recorder=(/usr/bin/quillbex --drive C=/var/lib/quillbex/drive_c --syslog)
@@ -117,9 +116,18 @@ done
 mkdir -p "$work/home"
 echo "PS1='gate-open\$ '" >"$work/home/.profile"
 chown -R "$account" "$work/home"
-if su - "$account" -c "touch $work/marker" 2>"$work/su.err"; then fail "a scripted su ran"; fi
+if su - "$account" -c "touch $work/home/marker" 2>"$work/su.err"; then fail "a scripted su ran"; fi
 grep -q "refused without a terminal" "$work/su.err" || fail "scripted su: $(cat "$work/su.err")"
-[[ ! -e "$work/marker" ]] || fail "a scripted su made the marker"
+# Someone else who knows the account's password cannot name another shell to su.
+password="Gate-$$-$RANDOM"
+echo "$account:$password" | chpasswd
+for other_shell in "-s /bin/bash" "-p"; do
+  # shellcheck disable=SC2086 # the option and its value are separate words
+  echo "$password" | runuser -u nobody -- su $other_shell "$account" \
+    -c "touch $work/home/marker" >/dev/null 2>&1 || true
+done
+usermod -p '*' "$account"
+[[ ! -e "$work/home/marker" ]] || fail "su past the gate made the marker"
 tmux -L "$tmux_socket" -f /dev/null new-session -d -x 80 -y 25 -s main \
   "su - $account; echo \$? > $work/status; exec sleep 60"
 if eventually screen_has "The Quillbex"; then
@@ -138,12 +146,10 @@ grep -q "JOHN SMITH" "$drive/LOGDATA/LOGONS.LOG" 2>/dev/null || fail "no record 
 [[ "$(stat -c %U "$drive/LOGDATA/LOGONS.LOG")" == quillbex ]] || fail "the log is not quillbex's"
 end_sessions
 
-# Removing takes the shell out of /etc/shells and the sudo rule away, and names an account
-# whose shell is still the gate.
+# Removing takes the sudo rule away and names an account whose shell is still the gate.
 run_dpkg --remove quillbex || fail "dpkg --remove: $(cat "$work/dpkg.log")"
 grep -q "warning: account $account still has /usr/bin/quillbex-shell" "$work/dpkg.log" ||
   fail "no warning for $account: $(cat "$work/dpkg.log")"
-! grep -qx /usr/bin/quillbex-shell /etc/shells || fail "quillbex-shell is still in /etc/shells"
 [[ ! -e /etc/sudoers.d/quillbex ]] || fail "the sudo rule is still there"
 [[ ! -e /usr/bin/quillbex-shell ]] || fail "quillbex-shell is still there"
 [[ -e /etc/quillbex/gate.conf ]] || fail "remove took the configuration"
