@@ -310,6 +310,12 @@ TEST_F(SshGate, SuToTheAccountPassesTheRecorderAndAScriptedSuIsRefused) {
   EXPECT_THAT(dir_.ReadFile("drive/LOGDATA/LOGONS.LOG"), HasSubstr("JOHN SMITH\r\n"));
 }
 
+TEST_F(SshGate, SudoLoginShellPassesTheRecorder) {
+  StartAtTheRecorder("sudo -i -u " + account_);
+  TypeName("John", "Smith");
+  EXPECT_TRUE(ShellAnswers()) << Screen();
+}
+
 TEST_F(SshGate, AnUnsafeConfigurationRunsNothing) {
   ::chmod(Path("gate.conf").c_str(), 0646);
   const CommandResult result = RunShell(Ssh("-tt " + Host() + " " + Quote("touch " + Marker())));
