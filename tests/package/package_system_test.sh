@@ -13,6 +13,7 @@ skip() { echo "package system test skipped: $*"; exit 0; }
 command -v tmux >/dev/null && command -v sudo >/dev/null || skip "needs tmux and sudo"
 
 # One run at a time on a machine: each installs the same package.
+mkdir -p /run/lock
 exec 9>/run/lock/quillbex-package-system-test.lock
 flock 9
 if dpkg-query -W -f='${Status}' quillbex 2>/dev/null | grep -qv "not-installed" ||
