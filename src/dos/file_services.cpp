@@ -26,17 +26,27 @@ std::string_view PathArgument::Path() const {
 bool PathArgument::HoldsNul() const { return Path().size() + 1 < bytes_.View().size(); }
 
 int16_t FileServices::FileExists(const PathArgument& path) {
-  CriticalErrorsFail not_ready_is_missing(machine_);
+  CriticalErrorsFail not_ready_fails(machine_);
   pc::DosKernel& dos = machine_.kernel();
   const auto handle = dos.Open(path.Path(), pc::OpenAccess::kRead);
   if (handle.ok()) {
     dos.Close(*handle);
     return kYes;
   }
-  // Not openable: the answer is the attribute query's status, reduced to its low four bits so
-  // that it can never read as yes.
+  // An open that could not even look (a failing or missing disk) answers with its own code.
+  const pc::DosError refusal = handle.error();
+  if (!pc::SaysNoSuchEntry(refusal) && refusal != pc::DosError::kAccessDenied &&
+      refusal != pc::DosError::kSharingViolation) {
+    return ErrorCode(handle.status());
+  }
+  // Not openable: the answer is the attribute query's status. "No such entry" is reduced to
+  // its low four bits (2 or 3); a query that could not look keeps its code. Neither is yes.
   const auto attributes = dos.GetAttributes(path.Path());
-  return attributes.ok() ? kNo : static_cast<int16_t>(attributes.status().code() & 0x0F);
+  if (attributes.ok()) return kNo;
+  if (pc::SaysNoSuchEntry(attributes.error())) {
+    return static_cast<int16_t>(attributes.status().code() & 0x0F);
+  }
+  return ErrorCode(attributes.status());
 }
 
 int16_t FileServices::SetAttributes(const PathArgument& path, int16_t attributes) {
@@ -73,7 +83,7 @@ int16_t FileServices::RemoveDirectory(const PathArgument& path) {
 }
 
 int16_t FileServices::DirectoryExists(const PathArgument& path) {
-  CriticalErrorsFail not_ready_is_missing(machine_);
+  CriticalErrorsFail not_ready_fails(machine_);
   pc::DosKernel& dos = machine_.kernel();
   std::string_view rest = path.Path();
 
@@ -93,11 +103,12 @@ int16_t FileServices::DirectoryExists(const PathArgument& path) {
   if (rest.empty()) return kNo;
 
   const auto directory = dos.CurrentDirectory(0);
-  if (!directory.ok()) return kNo;  // the drive cannot be read
+  if (!directory.ok()) return ErrorCode(directory.status());
   // The whole path, drive and all: the drive prefix is taken apart once, by the kernel.
-  const bool exists = dos.ChangeDirectory(path.Path()).ok();
+  const pc::DosStatus changed = dos.ChangeDirectory(path.Path());
   dos.ChangeDirectory("\\" + *directory);
-  return exists ? kYes : kNo;
+  if (changed.ok()) return kYes;
+  return pc::SaysNoSuchEntry(changed.error()) ? kNo : ErrorCode(changed);
 }
 
 }  // namespace quillbex::dos

@@ -7,8 +7,11 @@
 // Status values: FileExists, DirectoryExists, SetAttributes and GetAttributes give -1 (kYes,
 // dos/yes_no.h) on success; FindFirst, FindNext, MakeDirectory, ChangeDirectory,
 // RemoveDirectory and DeleteFile give 0. Failures carry the DOS error code where there is one.
-// A critical error during FileExists or DirectoryExists counts as "not there"; during the
-// others it ends the program through the console's critical-error hook.
+// FileExists and DirectoryExists tell "no such entry" (FileExists: 0, 2 or 3; DirectoryExists:
+// 0) from a test that could not be made: that one gives the DOS error code (5, 83 for a drive
+// that is not ready, ...), which the caller reports instead of taking the entry as missing
+// (SaysNoSuchEntry). A critical error during them fails the call; during the others it ends
+// the program through the console's critical-error hook.
 
 #include <cstdint>
 

@@ -22,7 +22,9 @@ std::string_view DosName(const Text& name) {
   return bytes.substr(0, bytes.find('\0'));
 }
 
-// Opens with each access in turn while the file refuses it; a missing file is created.
+// Opens with each access in turn while the file refuses it; a missing file is created. The
+// create makes only a new file: a file that is there after all (its lookup failed, or it was
+// made meanwhile) is reported, never emptied.
 pc::DosKernel::Handle OpenOrCreate(pc::DosKernel& dos, std::string_view name,
                                    std::initializer_list<OpenAccess> accesses) {
   DosError refusal = DosError::kAccessDenied;
@@ -30,7 +32,7 @@ pc::DosKernel::Handle OpenOrCreate(pc::DosKernel& dos, std::string_view name,
     const auto opened = dos.Open(name, access);
     if (opened.ok()) return *opened;
     if (opened.error() == DosError::kFileNotFound) {
-      const auto created = dos.Create(name, 0);
+      const auto created = dos.CreateNew(name, 0);
       if (!created.ok()) RaiseFor(created.error());
       return *created;
     }

@@ -16,6 +16,7 @@
 #include "host/options.h"
 #include "host/real_clock.h"
 #include "host/real_terminal.h"
+#include "host/resource_limits.h"
 #include "host/run_setup.h"
 #include "host/screen_text.h"
 #include "host/scripted_terminal.h"
@@ -244,6 +245,7 @@ int Main(int argc, char** argv) {
   }
   const Options& options = *command_line.options;
   try {
+    TakeResourceLimits();
     const pc::DosConfig dos = MakeDosConfig(options, ProcessEnvironment());
     return options.keys ? RunHeadless(options, dos) : RunInTerminal(options, dos);
   } catch (const UsageError& error) {

@@ -7,6 +7,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstddef>
 #include <ctime>
 #include <filesystem>
@@ -26,17 +27,24 @@ class SocketSystemLog final : public pc::SystemLog {
   SocketSystemLog(const SocketSystemLog&) = delete;
   SocketSystemLog& operator=(const SocketSystemLog&) = delete;
 
+  using Clock = std::chrono::steady_clock;
+  // All the time one message may take, connecting again included: a log whose reader has
+  // stopped, or whose backlog is full, never holds the logon up for longer.
+  static constexpr std::chrono::milliseconds kMessageBudget{100};
+
   // Sends one message; a log daemon that went away is reached again once. A message that
-  // still cannot be sent is counted as lost.
+  // still cannot be sent within the budget is counted as lost.
   void Report(Severity severity, std::string_view message) override;
 
   std::size_t lost() const { return lost_; }
   const std::filesystem::path& socket_path() const { return socket_path_; }
 
  private:
-  bool Connect();
+  static constexpr std::chrono::milliseconds kConnectPause{5};
+
+  bool Connect(Clock::time_point deadline);
   void Disconnect();
-  bool Send(const std::string& datagram);
+  bool Send(const std::string& datagram, Clock::time_point deadline);
 
   std::filesystem::path socket_path_;
   int fd_ = -1;

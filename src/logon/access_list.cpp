@@ -48,23 +48,35 @@ int16_t OpenAccessList(ProgramContext& context) {
   }
   context.file_services.SetAttributes(dos::PathArgument(AccessListPath(context)),
                                       kNormalAttributes);
-  context.files.OpenFile(AccessListPath(context), kReadFile, dos::FileMode::kProtectedInput);
+  try {
+    context.files.OpenFile(AccessListPath(context), kReadFile, dos::FileMode::kProtectedInput);
+  } catch (...) {
+    SetDataFileAttributes(context, AccessListPath(context), kProtectedAttributes);
+    throw;
+  }
   return 0;
 }
 
-void CheckAccess(ProgramContext& context, const Text& first_name, const Text& last_name) {
+void CheckAccess(ProgramContext& context, const Text& first_name, const Text& last_name,
+                 const PassNames& pass_names) {
   console::ProgramUnit unit(at::kAccessList);
   console::SetKeyboardEnable(context.machine, context.state.OffArgument);
   if (OpenAccessList(context) != 0) return;  // no access list: every name passes
 
   // Each line judged at once as its restored text would be; a list without lines admits no one.
   protect::RestoredTextMatcher name_key((first_name + " " + last_name).View());
-  const bool admitted = ScanAccessList(context, name_key);
-  context.files.CloseAllFiles();
-  context.file_services.SetAttributes(dos::PathArgument(AccessListPath(context)),
-                                      kProtectedAttributes);
+  bool admitted = false;
+  try {
+    admitted = ScanAccessList(context, name_key);
+    context.files.CloseAllFiles();
+  } catch (...) {
+    // A list that could not be read is hidden again, as it was found.
+    SetDataFileAttributes(context, AccessListPath(context), kProtectedAttributes);
+    throw;
+  }
+  HideDataFile(context, AccessListPath(context));
   if (!admitted) {
-    ReportLockOut(context, first_name, last_name);
+    ReportLockOut(context, first_name, last_name, pass_names);
     LockOut(context);
   }
 }

@@ -36,9 +36,13 @@ void UseDefaultDir(ProgramContext& context) {
     data_dir = Text(kDefaultDir) + "\\";
     return;
   }
+  // Only a name taken by a file, or a directory that truly cannot be made, sends the data
+  // files to the root; a \LOGDATA that stands there as a directory, or whose lookup failed,
+  // ends the run.
   int16_t attributes = 0;
   const int16_t found = context.file_services.GetAttributes(default_dir, attributes);
-  if (!dos::IsYes(found) && found != static_cast<int16_t>(pc::DosError::kFileNotFound)) {
+  const bool taken_by_file = dos::IsYes(found) && (attributes & pc::attr::kDirectory) == 0;
+  if (!taken_by_file && found != static_cast<int16_t>(pc::DosError::kFileNotFound)) {
     dos::RaiseFor(static_cast<pc::DosError>(made));
   }
   context.console.PrintText("Couldn't make subdirectory \\LOGDATA", true);

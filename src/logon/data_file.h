@@ -26,4 +26,12 @@ inline constexpr int16_t kFindHiddenAndSystem = pc::attr::kHidden | pc::attr::kS
 // path that does not resolve) ends the program with the fatal error report for that failure.
 bool FindDataFile(ProgramContext& context, const Text& path);
 
+// Gives a data file its attributes (SetAttributes); a call that fails is made once more, so
+// that one failing host call cannot leave a protected file visible. The last status.
+int16_t SetDataFileAttributes(ProgramContext& context, const Text& path, int16_t attributes);
+
+// Gives a protected data file its attributes back; one that cannot be hidden ends the program
+// with the fatal error report for that failure.
+void HideDataFile(ProgramContext& context, const Text& path);
+
 }  // namespace quillbex::logon

@@ -1,7 +1,11 @@
 #include "logon/door_report.h"
 
+#include <algorithm>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "protect/ascii_case.h"
 #include "protect/printable_bytes.h"
 
 namespace quillbex::logon {
@@ -34,6 +38,18 @@ std::string Trimmed(std::string text) {
   return text;
 }
 
+// The blank-parted words of `text`.
+std::vector<std::string> Words(std::string_view text) {
+  std::vector<std::string> words;
+  size_t start = text.find_first_not_of(' ');
+  while (start != text.npos) {
+    const size_t end = text.find(' ', start);
+    words.emplace_back(text.substr(start, end == text.npos ? text.npos : end - start));
+    start = end == text.npos ? end : text.find_first_not_of(' ', end);
+  }
+  return words;
+}
+
 }  // namespace
 
 void ReportLogonRecorded(ProgramContext& context, const Text& name_line, const Text& date_text,
@@ -43,7 +59,30 @@ void ReportLogonRecorded(ProgramContext& context, const Text& name_line, const T
                                                  " at " + Trimmed(Printable(twelve_hour_time)));
 }
 
-void ReportLockOut(ProgramContext& context, const Text& first_name, const Text& last_name) {
+bool NearPassNames(const Text& first_name, const Text& last_name, const PassNames& pass_names) {
+  std::vector<std::string> secret_words;
+  for (const Text* pass_name : {&pass_names.first, &pass_names.second}) {
+    const std::string whole = Trimmed(protect::AsciiUpper(pass_name->View()));
+    if (whole.empty()) continue;
+    secret_words.push_back(whole);
+    for (std::string& word : Words(whole)) secret_words.push_back(std::move(word));
+  }
+  const std::string typed = protect::AsciiUpper((first_name + " " + last_name).View());
+  for (const std::string& word : Words(typed)) {
+    if (std::find(secret_words.begin(), secret_words.end(), word) != secret_words.end()) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void ReportLockOut(ProgramContext& context, const Text& first_name, const Text& last_name,
+                   const PassNames& pass_names) {
+  if (NearPassNames(first_name, last_name, pass_names)) {
+    context.system_log.Report(Severity::kWarning,
+                              "lock-out: a name not in the access list" + Origin(context));
+    return;
+  }
   context.system_log.Report(
       Severity::kWarning, "lock-out: " + Printable(first_name + " " + last_name) + Origin(context) +
                               " is not in the access list");

@@ -56,8 +56,14 @@ void AppendRecord(ProgramContext& context, const Text& name_line, const Text& ac
 
   files.OpenFile(plain_log, kPlainLogFile, dos::FileMode::kAppend);
   int16_t hidden_attributes = kProtectedAttributes;
-  const bool hidden_existed = dos::IsYes(services.GetAttributes(hidden_path, hidden_attributes));
+  bool hidden_existed = false;
   try {
+    // A query that could not look tells nothing of LOG.ON: taken as "none yet", the take-back
+    // would leave an existing one unhidden.
+    const int16_t queried = services.GetAttributes(hidden_path, hidden_attributes);
+    hidden_existed = dos::IsYes(queried);
+    const auto query_error = static_cast<pc::DosError>(static_cast<uint16_t>(queried));
+    if (!hidden_existed && !pc::SaysNoSuchEntry(query_error)) dos::RaiseFor(query_error);
     services.SetAttributes(hidden_path, kNormalAttributes);
     files.OpenFile(hidden_log, kHiddenLogFile, dos::FileMode::kAppendAtEnd);
     files.EndLastLine(kHiddenLogFile);
@@ -69,10 +75,10 @@ void AppendRecord(ProgramContext& context, const Text& name_line, const Text& ac
     files.CommitAppends();
   } catch (...) {
     files.TakeBackAppends();
-    if (hidden_existed) services.SetAttributes(hidden_path, hidden_attributes);
+    if (hidden_existed) SetDataFileAttributes(context, hidden_log, hidden_attributes);
     throw;
   }
-  services.SetAttributes(hidden_path, kProtectedAttributes);
+  HideDataFile(context, hidden_log);
   files.CloseAllFiles();
 }
 

@@ -62,15 +62,21 @@ void ReadPassNames(ProgramContext& context, Text& first_pass_name, Text& second_
   // Both pass-names or none: a file that cannot give two good lines gives no pass-names, so
   // the bypass cannot happen. The file is kept as it is for the administrator to mend.
   dos::Files& files = context.files;
-  files.OpenFile(path, kReadFile, dos::FileMode::kProtectedInput);
   std::array<std::optional<Text>, 2> names;
-  for (std::optional<Text>& name : names) {
-    if (dos::IsYes(files.AtFileEnd(kReadFile))) break;
-    name = RestoreText(files.ReadProtectedLine(kReadFile));
-    if (!name) break;
+  try {
+    files.OpenFile(path, kReadFile, dos::FileMode::kProtectedInput);
+    for (std::optional<Text>& name : names) {
+      if (dos::IsYes(files.AtFileEnd(kReadFile))) break;
+      name = RestoreText(files.ReadProtectedLine(kReadFile));
+      if (!name) break;
+    }
+    files.CloseAllFiles();
+  } catch (...) {
+    // A read that failed leaves the file as it found it: hidden.
+    SetDataFileAttributes(context, path, kProtectedAttributes);
+    throw;
   }
-  files.CloseAllFiles();
-  services.SetAttributes(dos::PathArgument(path), kProtectedAttributes);
+  HideDataFile(context, path);
   if (!names[0] || !names[1]) {
     context.console.PrintText("Password file is corrupted!!", true);
     return;
@@ -101,7 +107,7 @@ void AskNames(ProgramContext& context, Text& first_name, Text& last_name) {
       if (last_name.Empty()) continue;
       if (first_pass_name_typed) break;
       if (AcceptableName(context, last_name, state.MaxLastLen)) {
-        CheckAccess(context, first_name, last_name);
+        CheckAccess(context, first_name, last_name, {first_pass_name, second_pass_name});
         return;
       }
     }

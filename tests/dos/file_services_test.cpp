@@ -230,10 +230,13 @@ TEST_F(DrivesTest, PathsDoNotLeaveTheirDrive) {
   EXPECT_EQ(services_.FileExists(PathArgument("\\..\\FILE.DAT")), -1);  // C:\FILE.DAT
 }
 
-TEST_F(DrivesTest, ADriveThatIsNotReadyIsNotThereForTheTests) {
-  EXPECT_EQ(services_.DirectoryExists(PathArgument("A:\\")), 0);
-  EXPECT_EQ(services_.DirectoryExists(PathArgument("A:\\LOGS")), 0);
-  EXPECT_NE(services_.FileExists(PathArgument("A:\\LOGDIR.DAT")), -1);
+// A drive that is not ready fails the tests: their answer is the failed critical error's code,
+// neither yes nor "no such entry", so that no step takes its files for missing.
+TEST_F(DrivesTest, ADriveThatIsNotReadyFailsTheTestsWithoutEndingTheProgram) {
+  constexpr auto kFailed = static_cast<int16_t>(pc::DosError::kFailOnInt24);
+  EXPECT_EQ(services_.DirectoryExists(PathArgument("A:\\")), kFailed);
+  EXPECT_EQ(services_.DirectoryExists(PathArgument("A:\\LOGS")), kFailed);
+  EXPECT_EQ(services_.FileExists(PathArgument("A:\\LOGDIR.DAT")), kFailed);
   EXPECT_EQ(fatal_errors_, 0);
   ExpectPlacesUnchanged();
   // The hook in place before is in place again.

@@ -56,14 +56,17 @@ class LoginShellGate : public ::testing::Test {
 
   // The gate in a tmux pane, called as `call` (a bash command line whose $GATE is the gate);
   // its exit status lands in the file "status".
-  void StartInTerminal(const std::string& call) {
+  void StartInTerminal(const TmuxServer& tmux, const std::string& call) {
     const std::string line = "GATE=" + Quote(Path("quillbex-shell")) + "; " + call +
                              "; echo $? > " + Quote(Path("status")) + "; exec sleep 60";
-    ASSERT_EQ(RunShell(tmux_.Tmux("new-session -d -x 80 -y 25 -s main " +
-                                  Quote("bash -c " + Quote(line))))
-                  .exit_status,
-              0);
-    ASSERT_TRUE(Eventually([&] { return dir_.Exists("status"); })) << tmux_.Capture();
+    ASSERT_EQ(
+        RunShell(tmux.Tmux("new-session -d -x 80 -y 25 -s main " + Quote("bash -c " + Quote(line))))
+            .exit_status,
+        0);
+    // Whole once it ends in a newline: the shell makes the file before it writes the status.
+    ASSERT_TRUE(Eventually([&] {
+      return dir_.Exists("status") && dir_.ReadFile("status").ends_with('\n');
+    })) << tmux.Capture();
   }
 
   testing::TempDir dir_;
@@ -76,7 +79,7 @@ TEST_F(LoginShellGate, WithATerminalTheRecorderRunsThenTheRealShellAsTheGateWasC
                               "; tr '\\0' '\\n' < /proc/$$/cmdline | head -1 >> " +
                               Quote(Path("shell")) + "; grep SigIgn /proc/$$/status > " +
                               Quote(Path("ignored"));
-  StartInTerminal("(exec -a -quillbex-shell \"$GATE\" -c " + Quote(command) + " name arg)");
+  StartInTerminal(tmux_, "(exec -a -quillbex-shell \"$GATE\" -c " + Quote(command) + " name arg)");
   EXPECT_EQ(dir_.ReadFile("status"), "0\n");
   EXPECT_THAT(dir_.ReadFile("recorder-args"),
               MatchesRegex("--syslog --account root --tty pts/[0-9]+\n"));
@@ -96,8 +99,8 @@ TEST_F(LoginShellGate, AnyOtherEndOfTheRecorderKeepsTheShellShut) {
   for (const char* status : {"1", "2", "143"}) {
     dir_.WriteFile("recorder-status", std::string(status) + "\n");
     std::filesystem::remove(Path("status"));
-    RunShell(tmux_.Tmux("kill-server"));
-    StartInTerminal("\"$GATE\" -c " + Quote("touch " + Quote(Path("marker"))));
+    const TmuxServer tmux;  // a server of its own for each login
+    StartInTerminal(tmux, "\"$GATE\" -c " + Quote("touch " + Quote(Path("marker"))));
     EXPECT_EQ(dir_.ReadFile("status"), std::string(status) + "\n");
     EXPECT_FALSE(dir_.Exists("marker")) << status;
   }

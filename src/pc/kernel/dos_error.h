@@ -31,6 +31,13 @@ enum class DosError : uint16_t {
   kFailOnInt24 = 83,  // the critical-error handler answered Fail
 };
 
+// Whether a failed lookup said that the name is free ("no such entry"): file or path not
+// found, or no match. Every other failure says only that the lookup could not be made.
+constexpr bool SaysNoSuchEntry(DosError error) {
+  return error == DosError::kFileNotFound || error == DosError::kPathNotFound ||
+         error == DosError::kNoMoreFiles;
+}
+
 // A DOS call's outcome: success, or the error code it left.
 class DosStatus {
  public:

@@ -97,7 +97,10 @@ DosStatus DosKernel::Impl::StepSearch(uint32_t id, size_t index, const std::stri
       entry.path = entry.link = candidate.host;
       if (stat(candidate.host.c_str(), &entry.info) != 0) continue;
     } else {
-      auto checked = CheckHostEntry(search.root, candidate.host);
+      int host_errno = 0;
+      auto checked = CheckHostEntry(search.root, candidate.host, host_errno);
+      if (host_errno != 0)
+        return HostError(host_errno, search.drive, false, DosError::kFileNotFound);
       if (!checked.ok()) continue;  // gone since the listing, or a link out of the drive
       entry = checked.value();
     }

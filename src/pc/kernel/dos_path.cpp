@@ -150,19 +150,29 @@ bool IsWithin(const std::filesystem::path& path, const std::filesystem::path& ro
   return true;
 }
 
+bool IsNoSuchEntry(int host_errno) { return host_errno == ENOENT || host_errno == ENOTDIR; }
+
 DosResult<HostEntry> CheckHostEntry(const std::filesystem::path& root,
-                                    const std::filesystem::path& entry_path) {
+                                    const std::filesystem::path& entry_path, int& host_errno) {
+  host_errno = 0;
+  // `otherwise` for an entry that is not there (or a link that leads nowhere); the host error
+  // for a lookup that could not be made.
+  auto failed = [&host_errno](DosError otherwise) {
+    if (IsNoSuchEntry(errno) || errno == ELOOP) return otherwise;
+    host_errno = errno;
+    return DosError::kAccessDenied;
+  };
   HostEntry entry;
-  if (lstat(entry_path.c_str(), &entry.info) != 0) return DosError::kFileNotFound;
+  if (lstat(entry_path.c_str(), &entry.info) != 0) return failed(DosError::kFileNotFound);
   entry.path = entry_path;
   entry.link = entry_path;
   if (!S_ISLNK(entry.info.st_mode)) return entry;
   // A link is followed only to a target inside the drive; anything else is a way out.
   std::unique_ptr<char, decltype(&free)> target(realpath(entry_path.c_str(), nullptr), &free);
-  if (!target) return DosError::kPathNotFound;
+  if (!target) return failed(DosError::kPathNotFound);
   entry.path = target.get();
   if (!IsWithin(entry.path, root)) return DosError::kPathNotFound;
-  if (stat(entry.path.c_str(), &entry.info) != 0) return DosError::kPathNotFound;
+  if (stat(entry.path.c_str(), &entry.info) != 0) return failed(DosError::kPathNotFound);
   return entry;
 }
 
@@ -204,14 +214,16 @@ DosResult<HostEntry> LookUpHostEntry(const std::filesystem::path& root,
   host_errno = 0;
   struct stat info {};
   if (lstat((directory / dos_name).c_str(), &info) == 0) {
-    return CheckHostEntry(root, directory / dos_name);
+    return CheckHostEntry(root, directory / dos_name, host_errno);
   }
-  if (errno != ENOENT) {
+  if (!IsNoSuchEntry(errno)) {
     host_errno = errno;
     return DosError::kAccessDenied;
   }
   for (const ListedEntry& entry : ListHostDirectory(directory, host_errno)) {
-    if (entry.dos_name == dos_name) return CheckHostEntry(root, directory / entry.host_name);
+    if (entry.dos_name == dos_name) {
+      return CheckHostEntry(root, directory / entry.host_name, host_errno);
+    }
   }
   if (host_errno != 0) return DosError::kAccessDenied;
   return DosError::kFileNotFound;

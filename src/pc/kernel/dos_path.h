@@ -62,18 +62,26 @@ struct HostEntry {
   struct stat info {};         // of the target
 };
 
+// The one rule for every existence test on the host: only "no such entry" (ENOENT, or
+// ENOTDIR for a path through a file) means that a name is free. Any other failure of a lookup
+// (EIO, EACCES, ESTALE, EINTR, ...) says nothing about the entry and must be reported as the
+// failure it is, never taken as "not there".
+bool IsNoSuchEntry(int host_errno);
+
 // Finds the host entry that DOS sees as `dos_name` in `directory` (which lies within
 // `root`). A match whose name is exactly `dos_name` is preferred, then the first in host name
 // order. A symbolic link counts only when its target exists and lies within `root`; one that
-// does not is kPathNotFound. No match: kFileNotFound. A directory that cannot be read gives
-// the host error in `host_errno` and kAccessDenied.
+// does not is kPathNotFound. No match: kFileNotFound. A lookup that fails otherwise (the
+// directory cannot be read, or an entry's status cannot be had) gives the host error in
+// `host_errno` and kAccessDenied.
 DosResult<HostEntry> LookUpHostEntry(const std::filesystem::path& root,
                                      const std::filesystem::path& directory,
                                      const std::string& dos_name, int& host_errno);
 
-// Checks a host entry seen in a listing: follows a symbolic link as LookUpHostEntry does.
+// Checks a host entry seen in a listing: follows a symbolic link as LookUpHostEntry does, and
+// fails as it does.
 DosResult<HostEntry> CheckHostEntry(const std::filesystem::path& root,
-                                    const std::filesystem::path& entry_path);
+                                    const std::filesystem::path& entry_path, int& host_errno);
 
 // The visible entries of a host directory: DOS name and host name, one host entry per DOS
 // name (chosen as LookUpHostEntry chooses), sorted by DOS name. Fails with the host errno.
