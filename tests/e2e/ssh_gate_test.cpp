@@ -252,9 +252,13 @@ TEST_F(SshGate, ThePassNamesReachTheShellWithoutARecord) {
 
 TEST_F(SshGate, ALockOutKeepsTheConnectionShutUntilItIsEnded) {
   dir_.WriteFile("drive/LOGDATA/ACC.ESS", Protected({"Mary Jones"}));
+  // The account's own, as the recorder hides it again after reading it.
+  ASSERT_EQ(RunShell("chown " + account_ + " " + Quote(Path("drive/LOGDATA/ACC.ESS"))).exit_status,
+            0);
   StartAtTheRecorder(Ssh("-t " + Host()));
   TypeName("John", "Smith");
-  ASSERT_TRUE(Eventually([&] { return Screen().find("Too bad") != std::string::npos; }));
+  ASSERT_TRUE(Eventually([&] { return Screen().find("Too bad") != std::string::npos; }))
+      << Screen();
   tmux_.SendKeys("C-c C-z 'C-\\' C-d 'echo reached-$((6*7))' Enter");
   std::this_thread::sleep_for(std::chrono::seconds(1));
   EXPECT_FALSE(dir_.Exists("status")) << "the connection ended by itself";
