@@ -7,7 +7,7 @@
 set -euo pipefail
 run_packages=(cmake g++ make pkg-config libncurses-dev libcli11-dev zlib1g-dev)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev tmux attr clang-format samba smbclient
-               openssh-server chromium dpkg-dev fakeroot file lintian man-db sudo strace
+               openssh-server chromium dpkg-dev fakeroot file lintian man-db sudo strace ncurses-term
                clang libclang-rt-14-dev llvm)  # clang, libFuzzer and its sanitizer runtimes, symbolizer
 packages=("${run_packages[@]}")
 case ${1:-} in

@@ -46,4 +46,15 @@ int16_t DetectAdapter(pc::Machine& machine, HerculesProbe& probe) {
   return (ega.memory_kb == 0 || ega.entry == 0) ? kCgaOrMonochromeEga : 1;
 }
 
+bool DisplayShowsRows(pc::Machine& machine, int rows) {
+  if (rows == 25) return true;
+  if (const auto codes = machine.video().DisplayCombination()) {
+    return codes->active < 0x0A;  // an MCGA has no 8x8 text font
+  }
+  if (rows != 43) return false;
+  const EgaAnswer ega = EgaInfo(machine);
+  // A plain colour display shows 200 lines: 25 rows even with the 8x8 font.
+  return ega.memory_kb != 0 && (ega.entry != -1 || machine.video().CurrentMode().mode == 7);
+}
+
 }  // namespace quillbex::console

@@ -49,4 +49,9 @@ inline constexpr int16_t kCgaOrMonochromeEga = -1;
 
 int16_t DetectAdapter(pc::Machine& machine, HerculesProbe& probe);
 
+// Whether the display can show the 80-column text mode with `rows` rows, asked of the video
+// BIOS without changing anything: 25 rows everywhere; 43 (the 8x8 font on 350 lines) on a VGA
+// and on an EGA that drives an enhanced or monochrome display; 50 (400 lines) on a VGA only.
+bool DisplayShowsRows(pc::Machine& machine, int rows);
+
 }  // namespace quillbex::console

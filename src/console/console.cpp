@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "console/adapter_detection.h"
 #include "console/console_state.h"
 #include "console/keyboard_control.h"
 #include "pc/board/ports.h"
@@ -185,6 +186,8 @@ void Console::SetTextMode(int columns, int rows) {
   State& s = *state_;
   if (columns != 80 || !ValidRows(rows)) Raise(err::kIllegalCall);
   if (s.screen.columns() == columns && s.screen.rows() == rows) return;
+  // Refused before anything changes, so that the report shows over the screen as it is.
+  if (!DisplayShowsRows(machine_, rows)) Raise(err::kIllegalCall);
 
   pc::VideoBios& video = machine_.video();
   // Only a VGA takes the scan-line choice; the others refuse it and keep their own.

@@ -82,7 +82,10 @@ Text Files::ReadFileLine(int number) {
       if (reader.Peek() == kLineFeed) reader.Skip();
       break;
     }
-    if (byte != 0) line.push_back(static_cast<char>(byte));
+    if (byte == 0) continue;
+    // Longer than any text: refused at once, without holding or reading the rest of the line.
+    if (line.size() == kMaxLine) console::Raise(err::kIllegalCall);
+    line.push_back(static_cast<char>(byte));
   }
   return Text(line);
 }

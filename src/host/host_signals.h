@@ -11,6 +11,11 @@ namespace quillbex::host {
 // wake pipe cannot be made.
 void InstallTerminationHandlers();
 
+// For a run without a terminal, which a hang-up or TERM ends as it would any process: a card
+// program running then is ended first, with what it started; whatever handled the signal
+// before (or its default) follows. Installed once; a signal ignored at the time stays ignored.
+void InstallHeadlessTerminationHandlers();
+
 // The signal that asked the program to end, or 0.
 int PendingTerminationSignal();
 

@@ -14,6 +14,7 @@
 #include "host/host_signals.h"
 #include "host/key_script.h"
 #include "host/options.h"
+#include "host/output_file.h"
 #include "host/real_clock.h"
 #include "host/real_terminal.h"
 #include "host/resource_limits.h"
@@ -30,34 +31,60 @@ namespace {
 
 // The output files of a run, opened before it starts so that a bad path is a usage error.
 struct OutputFiles {
-  std::ofstream screen;
-  std::ofstream transcript;
+  OutputFile screen;
+  OutputFile transcript;
   std::ostream* transcript_stream = nullptr;
   ScreenFormat format = ScreenFormat::kText;
+  const Options& options;
 
-  explicit OutputFiles(const Options& options) : format(options.screen_format) {
-    if (options.screen) {
-      screen.open(*options.screen, std::ios::binary | std::ios::trunc);
-      if (!screen) throw UsageError("cannot write the screen file " + options.screen->string());
+  explicit OutputFiles(const Options& run_options)
+      : format(run_options.screen_format), options(run_options) {
+    if (options.screen && !screen.Open(*options.screen)) {
+      throw UsageError("cannot write the screen file " + options.screen->string());
     }
     if (options.transcript) {
-      transcript.open(*options.transcript, std::ios::binary | std::ios::trunc);
-      if (!transcript) {
+      if (!transcript.Open(*options.transcript)) {
         throw UsageError("cannot write the transcript file " + options.transcript->string());
       }
-      transcript_stream = &transcript;
+      transcript_stream = &transcript.stream();
     }
   }
 
   void WriteScreen(const pc::Frame& frame) {
-    if (screen.is_open()) screen << ScreenText(frame, format) << std::flush;
+    if (screen.is_open()) screen.stream() << ScreenText(frame, format) << std::flush;
+  }
+
+  // Reports each file that could not be written whole; false when there was one.
+  bool ReportFailures() {
+    bool written = true;
+    const auto check = [&](OutputFile& file, const char* what,
+                           const std::optional<std::filesystem::path>& path) {
+      if (!file.is_open()) return;
+      if (const std::optional<std::string> failure = file.Failure()) {
+        std::cerr << "quillbex: cannot write the " << what << " file " << path->string() << ": "
+                  << *failure << "\n";
+        written = false;
+      }
+    };
+    check(screen, "screen", options.screen);
+    check(transcript, "transcript", options.transcript);
+    return written;
   }
 };
 
+// The run's status once its output files are written: a file left incomplete is the
+// usage error's status when nothing else went wrong.
+int StatusAfterWriting(OutputFiles& files, int status) {
+  return files.ReportFailures() || status != 0 ? status : kUsageExitStatus;
+}
+
 std::vector<ScriptItem> ReadKeyScript(const std::filesystem::path& file,
                                       pc::KeyboardKind keyboard) {
+  std::error_code status_error;
   std::ifstream in(file, std::ios::binary);
-  if (!in) throw UsageError("cannot read the key script " + file.string());
+  if (!in || std::filesystem::is_directory(file, status_error)) {
+    throw UsageError("cannot read the key script " + file.string());
+  }
   std::ostringstream text;
   text << in.rdbuf();
   try {
@@ -77,9 +104,20 @@ std::optional<std::filesystem::path> StoredClockOffsetFile() {
   }
 }
 
+// Said before the screen is taken, so that it stays readable, as for an offset out of range.
+void WarnOfUnreadableOffset(const FileClockStore& store) {
+  if (!store.unreadable()) return;
+  std::cerr << "quillbex: warning: the stored DOS clock offset in " << store.file().string()
+            << " is not a whole number of milliseconds; the clock runs on the host's time\n";
+}
+
 std::chrono::milliseconds StoredClockOffset() {
   const std::optional<std::filesystem::path> file = StoredClockOffsetFile();
-  return file ? FileClockStore(*file).Load() : std::chrono::milliseconds{};
+  if (!file) return {};
+  FileClockStore store(*file);
+  const std::chrono::milliseconds offset = store.Load();
+  WarnOfUnreadableOffset(store);
+  return offset;
 }
 
 // The machine, or a set-up error (a drive whose filesystem refuses what DOS needs) as a
@@ -159,6 +197,7 @@ int RunHeadless(const Options& options, const pc::DosConfig& dos) {
   MemoryClockStore store(options.clock ? std::chrono::milliseconds{} : StoredClockOffset(),
                          StoredClockOffsetFile());
   ScriptedTerminal terminal(std::move(script), clock, files.transcript_stream, files.format);
+  InstallHeadlessTerminationHandlers();
   std::unique_ptr<pc::Machine> machine = MakeMachine(options, terminal, clock, store, dos);
   RunSystemLog system_log(options);
 
@@ -176,7 +215,7 @@ int RunHeadless(const Options& options, const pc::DosConfig& dos) {
   files.WriteScreen(last);
   ReportWarnings(*machine);
   system_log.ReportLost();
-  return status;
+  return StatusAfterWriting(files, status);
 }
 
 int RunInTerminal(const Options& options, const pc::DosConfig& dos) {
@@ -201,6 +240,7 @@ int RunInTerminal(const Options& options, const pc::DosConfig& dos) {
   RealTerminal terminal(clock, options.machine.keyboard, DisplayFor(options.machine.adapter),
                         files.transcript_stream, files.format);
   std::unique_ptr<pc::Machine> machine = MakeMachine(options, terminal, clock, store, dos);
+  WarnOfUnreadableOffset(store);
   RunSystemLog system_log(options);
   const bool normal_screen = KeepsNoUserScreen(*machine, dos.command_tail);
 
@@ -227,7 +267,7 @@ int RunInTerminal(const Options& options, const pc::DosConfig& dos) {
   ReportWarnings(*machine);
   ReportUnstoredClock(store);
   system_log.ReportLost();
-  return status;
+  return StatusAfterWriting(files, status);
 }
 
 }  // namespace

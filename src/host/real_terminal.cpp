@@ -50,6 +50,12 @@ void WriteAll(const std::string& bytes) {
   }
 }
 
+// Empties a capability in the loaded description, so that curses sends nothing for it.
+void EmptyCapability(const char* name) {
+  char* value = tigetstr(name);
+  if (Capability(value)) value[0] = '\0';
+}
+
 std::string TermName() {
   const char* term = std::getenv("TERM");
   return term != nullptr ? term : "";
@@ -105,6 +111,13 @@ void RealTerminal::Open(Screen screen) {
   set_term(screen_);
   const std::string leave_alternate = CapabilityString("rmcup");
   normal_screen_ = screen == Screen::kNormal;
+  if (normal_screen_) {
+    // endwin() leaves the alternate screen with rmcup, which on many terminals (xterm-mono,
+    // rxvt, gnome) erases the normal screen as well, where the last picture is to stay: curses
+    // is left without the strings. (It has queued smcup already; see below.)
+    EmptyCapability("rmcup");
+    EmptyCapability("smcup");
+  }
   // Without an alternate screen the program's screen would stay on the terminal's own at the
   // end, names and all: it is cleared then.
   clear_at_end_ = !normal_screen_ && leave_alternate.empty();
@@ -157,8 +170,8 @@ void RealTerminal::Close() {
   curs_set(1);
   endwin();
   if (normal_screen_) {
-    // Leaving the alternate screen (which curses does again at the end) may put the cursor
-    // back where it was at start; the user's prompt belongs below the program's last screen.
+    // The user's prompt belongs below the program's last screen, wherever curses left the
+    // cursor.
     const char* address = tigetstr("cup");
     if (Capability(address)) {
       const char* move = tiparm(address, std::max(LINES - 1, 0), 0);

@@ -1,8 +1,11 @@
 #include "logon/clock_card.h"
 
+#include <string>
+
 #include "dos/system_values.h"
 #include "logon/code_locations.h"
 #include "logon/data_file_names.h"
+#include "protect/printable_bytes.h"
 
 namespace quillbex::logon {
 namespace {
@@ -38,6 +41,12 @@ void SetUpClockCard(ProgramContext& context) {
   context.console.PrintText(setting, false);
   context.console.PrintText(" does not exist.", true);
   context.console.PrintText("Assuming a self-setting card.", true);
+  // The name step clears the screen at once: the lines go out now, and whoever runs the
+  // recorder is told again once the terminal is theirs.
+  context.machine.Present();
+  context.machine.kernel().AddWarning("the card program \"" +
+                                      protect::EscapedAscii(setting.View(), '"') +
+                                      "\" does not exist; a self-setting card was assumed");
   setting = kSelfSettingCard;
 }
 

@@ -15,17 +15,7 @@ using Severity = pc::SystemLog::Severity;
 
 // The text as printable ASCII: other bytes (code page 437) as \xHH, so that nothing a person
 // typed can forge a line or a control sequence in the log.
-std::string Printable(const Text& text) {
-  std::string shown;
-  for (const char c : text.View()) {
-    if (protect::IsPrintableAscii(c) && c != '\\') {
-      shown += c;
-    } else {
-      protect::AppendHexEscape(shown, c);
-    }
-  }
-  return shown;
-}
+std::string Printable(const Text& text) { return protect::EscapedAscii(text.View(), '\\'); }
 
 // " for account alice on pts/3" after the name, or nothing.
 std::string Origin(const ProgramContext& context) {

@@ -5,6 +5,7 @@
 // caller does with the backslash and the quote is its own choice; the rest is shared.
 
 #include <string>
+#include <string_view>
 
 namespace quillbex::protect {
 
@@ -18,6 +19,20 @@ inline void AppendHexEscape(std::string& out, char c) {
   out += "\\x";
   out += kDigits[byte >> 4];
   out += kDigits[byte & 0x0F];
+}
+
+// The bytes as printable ASCII: every other byte, and `also_escaped` (the caller's escape or
+// quote character), as \xHH.
+inline std::string EscapedAscii(std::string_view bytes, char also_escaped) {
+  std::string shown;
+  for (const char c : bytes) {
+    if (IsPrintableAscii(c) && c != also_escaped) {
+      shown += c;
+    } else {
+      AppendHexEscape(shown, c);
+    }
+  }
+  return shown;
 }
 
 }  // namespace quillbex::protect

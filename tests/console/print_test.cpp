@@ -216,34 +216,50 @@ struct ModeCase {
   int rows;
   bool refused;
   uint8_t mode_after;
+  uint8_t ega_switches = 0x09;
 };
 void PrintTo(const ModeCase& value, std::ostream* out) { *out << value.name; }
 
 class SetTextModeTest : public ::testing::TestWithParam<ModeCase> {};
 
-TEST_P(SetTextModeTest, SwitchesOrRefusesWithErrorFive) {
+TEST_P(SetTextModeTest, SwitchesOrRefusesWithErrorFiveBeforeChangingAnything) {
   const ModeCase& c = GetParam();
-  ConsoleRig rig("", Adapter(c.adapter, c.initial_mode));
+  pc::MachineConfig config = Adapter(c.adapter, c.initial_mode);
+  config.ega_switches = c.ega_switches;
+  ConsoleRig rig("", config);
   rig.console().MoveCursor(10, 10);
+  rig.console().PrintText("kept", false);
   const int error = ErrorOf([&] { rig.console().SetTextMode(80, c.rows); });
-  EXPECT_EQ(error, c.refused ? 5 : 0) << c.name;
-  if (!c.refused) {
-    EXPECT_EQ(rig.console().Rows(), c.rows) << c.name;
+  EXPECT_EQ(error, c.refused ? 5 : 0);
+  EXPECT_EQ(rig.console().Rows(), c.refused ? 25 : c.rows);
+  EXPECT_EQ(rig.console().Rows(), rig.machine().ScreenRows());
+  EXPECT_EQ(rig.machine().video().CurrentMode().mode, c.mode_after);
+  if (c.refused) {
+    // The report is to show over the screen as it was, at the cursor.
+    EXPECT_EQ(rig.Row(10), "         kept");
+    EXPECT_EQ(rig.console().CursorRow(), 10);
+    EXPECT_EQ(rig.console().CursorColumn(), 14);
+  } else {
+    EXPECT_EQ(rig.console().CursorRow(), 1);  // the mode set homes the cursor
+    EXPECT_EQ(rig.Row(10), "");
   }
-  EXPECT_EQ(rig.console().Rows(), rig.machine().ScreenRows()) << c.name;
-  EXPECT_EQ(rig.machine().video().CurrentMode().mode, c.mode_after) << c.name;
-  EXPECT_EQ(rig.console().CursorRow(), 1) << c.name;  // the mode set homes the cursor
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Adapters, SetTextModeTest,
-    ::testing::Values(ModeCase{"Vga43", pc::AdapterKind::kVga, std::nullopt, 43, false, 3},
-                      ModeCase{"Vga50", pc::AdapterKind::kVga, std::nullopt, 50, false, 3},
-                      ModeCase{"VgaMono50", pc::AdapterKind::kVga, 7, 50, false, 7},
-                      ModeCase{"Ega43", pc::AdapterKind::kEga, std::nullopt, 43, false, 3},
-                      ModeCase{"Ega50", pc::AdapterKind::kEga, std::nullopt, 50, true, 3},
-                      ModeCase{"Cga43", pc::AdapterKind::kCga, std::nullopt, 43, true, 3},
-                      ModeCase{"Mda43", pc::AdapterKind::kMda, std::nullopt, 43, true, 7}),
+    ::testing::Values(
+        ModeCase{"Vga43", pc::AdapterKind::kVga, std::nullopt, 43, false, 3},
+        ModeCase{"Vga50", pc::AdapterKind::kVga, std::nullopt, 50, false, 3},
+        ModeCase{"VgaMono50", pc::AdapterKind::kVga, 7, 50, false, 7},
+        ModeCase{"Ega43", pc::AdapterKind::kEga, std::nullopt, 43, false, 3},
+        ModeCase{"EgaMono43", pc::AdapterKind::kEga, 7, 43, false, 7, 0x0B},
+        ModeCase{"EgaPlainColour43", pc::AdapterKind::kEga, std::nullopt, 43, true, 3, 0x07},
+        ModeCase{"Ega50", pc::AdapterKind::kEga, std::nullopt, 50, true, 3},
+        ModeCase{"Mcga43", pc::AdapterKind::kMcga, std::nullopt, 43, true, 3},
+        ModeCase{"Mcga50", pc::AdapterKind::kMcga, std::nullopt, 50, true, 3},
+        ModeCase{"Cga43", pc::AdapterKind::kCga, std::nullopt, 43, true, 3},
+        ModeCase{"Mda43", pc::AdapterKind::kMda, std::nullopt, 43, true, 7},
+        ModeCase{"Hercules50", pc::AdapterKind::kHercules, std::nullopt, 50, true, 7}),
     [](const ::testing::TestParamInfo<ModeCase>& param_info) {
       return std::string(param_info.param.name);
     });

@@ -152,6 +152,25 @@ TEST_F(TextFilesTest, AProtectedLineLongerThanATextIsError5) {
   files_.CloseAllFiles();
 }
 
+TEST_F(TextFilesTest, ATextLineLongerThanATextIsError5) {
+  // NUL bytes are not kept, so they do not count towards the length.
+  std::string with_nuls;
+  for (int i = 0; i < 32767; ++i) with_nuls += std::string("x\0", 2);
+  test_.drive_c().WriteFile("IN.TXT", with_nuls + "\r\nnext\r\n");
+  files_.OpenFile("IN.TXT", 1, FileMode::kInput);
+  EXPECT_EQ(files_.ReadFileLine(1).Length(), 32767);
+  EXPECT_EQ(files_.ReadFileLine(1), Text("next"));
+  files_.CloseAllFiles();
+  for (const std::string& bytes : {std::string(32768, 'x'), std::string(32768, 'x') + "\r\n",
+                                   std::string(3'000'000, 'x') + "\r\n"}) {
+    test_.drive_c().WriteFile("IN.TXT", "ab\r\n" + bytes);
+    files_.OpenFile("IN.TXT", 1, FileMode::kInput);
+    EXPECT_EQ(files_.ReadFileLine(1), Text("ab"));
+    EXPECT_EQ(ErrorNumber([&] { files_.ReadFileLine(1); }), console::err::kIllegalCall);
+    files_.CloseAllFiles();
+  }
+}
+
 TEST_F(TextFilesTest, OpenFileErrors) {
   test_.drive_c().WriteFile("IN.TXT", "abc\r\n");
   std::filesystem::create_directory(test_.drive_c().path() / "SUB");

@@ -1,7 +1,11 @@
 #include "e2e/e2e_support.h"
 
+#include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 
 #include "host/default_drive.h"
@@ -19,6 +23,26 @@ CommandResult RunShell(const std::string& command) {
   result.out = outputs.ReadFile("out");
   result.err = outputs.ReadFile("err");
   return result;
+}
+
+pid_t StartTiedToTest(const std::vector<std::string>& argv, const std::string& output) {
+  std::vector<std::string> words(argv);
+  std::vector<char*> pointers;
+  for (std::string& word : words) pointers.push_back(word.data());
+  pointers.push_back(nullptr);
+  const pid_t test = getpid();
+  const pid_t child = fork();
+  if (child != 0) return child;
+  // In the child, only async-signal-safe calls until exec.
+  if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != test) _exit(127);
+  const int in = open("/dev/null", O_RDONLY);
+  const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (in < 0 || out < 0 || dup2(in, STDIN_FILENO) < 0 || dup2(out, STDOUT_FILENO) < 0 ||
+      dup2(out, STDERR_FILENO) < 0) {
+    _exit(127);
+  }
+  execvp(pointers[0], pointers.data());
+  _exit(127);
 }
 
 std::string Quote(const std::string& text) {

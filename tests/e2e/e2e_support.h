@@ -3,8 +3,11 @@
 // Running the built program from tests: shell commands with their exit status and output, and
 // a sandbox of directories (drive C:, home, data and state) for one run.
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/test_machine.h"
 
@@ -18,6 +21,12 @@ struct CommandResult {
 
 // Runs `command` through /bin/sh, capturing both outputs.
 CommandResult RunShell(const std::string& command);
+
+// Starts a server (argv[0] a path or a name on PATH) as a child that the kernel sends SIGTERM
+// when the test process ends, also when it is killed before its teardown (a test's timeout),
+// so that no server outlives its test. Its output and error streams go to `output`. Gives its
+// pid, or -1 when it cannot be started.
+pid_t StartTiedToTest(const std::vector<std::string>& argv, const std::string& output);
 
 // `text` in single quotes for the shell.
 std::string Quote(const std::string& text);

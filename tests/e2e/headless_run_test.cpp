@@ -3,6 +3,9 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -11,6 +14,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/e2e_support.h"
@@ -147,6 +151,95 @@ TEST_F(HeadlessRun, AStoredOffsetOutsideTheDosYearsIsIgnoredWithAWarning) {
             std::to_string(kTwoHundredYears) + "\n");
 }
 
+TEST_F(HeadlessRun, AStoredOffsetThatIsNoWholeNumberIsIgnoredWithAWarning) {
+  for (const std::string text : {"nan\n", "", "1e30\n", "2.5\n", "99999999999999999999\n"}) {
+    SCOPED_TRACE(text);
+    box_.home().WriteFile("state/quillbex/clock-offset", text);
+    const std::string empty = box_.WriteHomeFile("empty.txt", "");
+    const CommandResult result = RunShell(box_.Command("--keys " + Quote(empty) + " /q"));
+    EXPECT_EQ(result.exit_status, 3) << result.err;
+    EXPECT_EQ(result.err, "quillbex: warning: the stored DOS clock offset in " +
+                              Path("state/quillbex/clock-offset") +
+                              " is not a whole number of milliseconds; the clock runs on the "
+                              "host's time\n");
+    EXPECT_EQ(box_.home().ReadFile("state/quillbex/clock-offset"), text);
+  }
+}
+
+TEST_F(HeadlessRun, AnOutputFileThatCannotBeWrittenIsReported) {
+  struct Case {
+    const char* option;
+    const char* what;
+    const char* keys;
+    int status;  // a run that went wrong otherwise keeps its own status
+  };
+  for (const Case& c : {Case{"--screen", "screen", "John<Enter>Smith<Enter>", 2},
+                        Case{"--transcript", "transcript", "John<Enter>Smith<Enter>", 2},
+                        Case{"--screen", "screen", "", 3}}) {
+    SCOPED_TRACE(std::string(c.option) + " " + c.keys);
+    const std::string keys = box_.WriteHomeFile("keys.txt", c.keys);
+    const CommandResult result = RunShell(box_.Command(
+        std::string(kClock) + " --keys " + Quote(keys) + " " + c.option + " /dev/full /q"));
+    EXPECT_EQ(result.exit_status, c.status);
+    EXPECT_EQ(result.err, std::string("quillbex: cannot write the ") + c.what +
+                              " file /dev/full: No space left on device\n");
+  }
+}
+
+TEST_F(HeadlessRun, ACardProgramSeesOnlyItsThreeStandardDescriptors) {
+  // The screen and transcript files of the run stay out of it.
+  box_.drive().WriteFile("FDS.BAT",
+                         "#!/bin/sh\nexec > FDS.TXT\nexec /bin/sh -c 'ls /proc/$$/fd; :'\n");
+  std::filesystem::permissions(box_.drive().path() / "FDS.BAT", std::filesystem::perms::owner_all);
+  box_.drive().WriteFile("LOGDATA/CLOCKCAL.CRD", "C:\\FDS.BAT\r\n");
+  const CommandResult result = Run("", "/q");
+  EXPECT_EQ(result.exit_status, 3) << result.err;
+  EXPECT_EQ(box_.drive().ReadFile("FDS.TXT"), "0\n1\n2\n");
+}
+
+TEST_F(HeadlessRun, ATermSignalWhileTheCardProgramRunsEndsItAndWhatItStarted) {
+  box_.drive().WriteFile("CARD.BAT",
+                         "#!/bin/sh\nsleep 30 &\necho \"$$ $!\" > PIDS.NEW\nmv PIDS.NEW PIDS.TXT\n"
+                         "wait\n");
+  std::filesystem::permissions(box_.drive().path() / "CARD.BAT", std::filesystem::perms::owner_all);
+  box_.drive().WriteFile("LOGDATA/CLOCKCAL.CRD", "C:\\CARD.BAT\r\n");
+  const std::string keys = box_.WriteHomeFile("keys.txt", "");
+  const std::string command =
+      "exec " + box_.Command("--keys " + Quote(keys) + " /q") + " >/dev/null 2>&1 </dev/null";
+  const pid_t recorder = fork();
+  ASSERT_GE(recorder, 0);
+  if (recorder == 0) {
+    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  for (int i = 0; i < 1000 && !box_.drive().Exists("PIDS.TXT"); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  std::istringstream pids(box_.drive().ReadFile("PIDS.TXT"));
+  pid_t card = 0;
+  pid_t sleeper = 0;
+  EXPECT_TRUE(pids >> card >> sleeper);
+  EXPECT_EQ(kill(recorder, SIGTERM), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(recorder, &status, 0), recorder);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  if (card <= 0 || sleeper <= 0) return;
+  for (int i = 0; i < 1000 && kill(sleeper, 0) == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_NE(kill(sleeper, 0), 0) << "the card program's sleep runs on";
+  kill(-card, SIGKILL);  // should the test fail, nothing is left behind
+}
+
+TEST_F(HeadlessRun, AMissingCardProgramIsAlsoToldOnStandardError) {
+  box_.drive().WriteFile("LOGDATA/CLOCKCAL.CRD", "C:\\CARD.BAT\r\n");
+  const CommandResult result = Run("", "/q");
+  EXPECT_EQ(result.exit_status, 3) << result.err;
+  EXPECT_EQ(result.err,
+            "quillbex: warning: the card program \"C:\\CARD.BAT\" does not exist; a "
+            "self-setting card was assumed\n");
+}
+
 TEST_F(HeadlessRun, ACardProgramSetsTheClockThroughTheStoredOffset) {
   WriteClockCardProgram(box_, "3600000");
   const CommandResult result = Run("John<Enter>Smith<Enter>12-23-2026<Enter>8:30:00<Enter>", "/q");
@@ -266,6 +359,7 @@ TEST(CommandLine, BadUsageEndsWithStatusTwoAndSaysWhy) {
       {"--machine pdp11", "--machine"},
       {"--keys " + Quote(bad_keys), "<Foo>"},
       {"--keys " + Quote(box.home().path().string() + "/missing.txt"), "missing.txt"},
+      {"--keys " + Quote(box.home().path().string()), "cannot read the key script"},
       {"--cwd 'C:\\NOPE' --keys " + Quote(keys), "C:\\NOPE"},
       {"--cwd 'E:\\' --keys " + Quote(keys), "E:"},
       {"/q", "terminal"},  // a real run needs a terminal; the test's input is /dev/null

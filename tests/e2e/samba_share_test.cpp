@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -65,19 +64,10 @@ class FileServer {
                            << "  store dos attributes = yes\n  map archive = no\n"
                            << "  map hidden = no\n  map system = no\n  map readonly = no\n";
     const std::string smbd = RunShell("command -v smbd").out;
-    std::vector<std::string> arguments = {smbd.substr(0, smbd.find('\n')), "--foreground", "-s",
-                                          config_};
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, (state + "/smbd.out").c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    // The server makes a session of its own (it signals its whole group when it stops).
-    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
+    // The server makes a session of its own (it signals its whole group when it stops), and
+    // ends with the test however the test ends.
+    pid_ = StartTiedToTest({smbd.substr(0, smbd.find('\n')), "--foreground", "-s", config_},
+                           state + "/smbd.out");
   }
   ~FileServer() {
     if (pid_ > 0) {

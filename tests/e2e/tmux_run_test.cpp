@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -350,6 +352,96 @@ TEST(RealTerminal, APaddedTerminalDescriptionLeavesNoPaddingOnTheScreen) {
   const std::string screen = PaneAfterATermSignal("vt100", "/q /n");
   EXPECT_THAT(screen, HasSubstr("John"));
   EXPECT_THAT(screen, Not(HasSubstr("$<")));
+}
+
+}  // namespace
+}  // namespace quillbex::e2e
+
+namespace quillbex::e2e {
+namespace {
+
+TEST(RealTerminal, WithNTheLastPictureStaysWhereLeavingTheAlternateScreenErases) {
+  if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+  // These descriptions leave the alternate screen with an erase of the normal one first.
+  for (const char* term : {"xterm-mono", "gnome-256color", "rxvt", "xterm-color", "xterm"}) {
+    SCOPED_TRACE(term);
+    if (RunShell(std::string("infocmp ") + term).exit_status != 0) {
+      ADD_FAILURE() << "no description of " << term << " (scripts/setup.sh installs them)";
+      continue;
+    }
+    const std::string screen = PaneAfterATermSignal(term, "/q /n");
+    EXPECT_THAT(screen, HasSubstr("First Name ( 15  char. max.) John")) << screen;
+  }
+}
+
+TEST(RealTerminal, AMissingCardProgramIsShownWhenPrintedAndToldAtTheEnd) {
+  if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+  Sandbox box;
+  TmuxServer tmux;
+  box.drive().WriteFile("LOGDATA/CLOCKCAL.CRD", "C:\\CARD.BAT\r\n");
+  const std::string sent = (box.home().path() / "sent.bin").string();
+  const std::string err_file = (box.home().path() / "err.txt").string();
+  const std::string exit_file = (box.home().path() / "exit.txt").string();
+  // (The pane's shell sleeps first, so that the recording starts before the program writes.)
+  ASSERT_NO_FATAL_FAILURE(StartAtThePrompt(tmux,
+                                           "sleep 0.5; " + box.Command("/q") + " 2> " +
+                                               Quote(err_file) + "; echo EXIT=$? > " +
+                                               Quote(exit_file) + "; sleep 60",
+                                           sent));
+  const pid_t program = tmux.ProgramPid();
+  ASSERT_GT(program, 0);
+  EXPECT_EQ(kill(program, SIGTERM), 0);
+  ASSERT_TRUE(Eventually([&] { return box.home().ReadFile("exit.txt").size() > 0; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // tmux takes in the last bytes
+  const std::string bytes = box.home().ReadFile("sent.bin");
+  EXPECT_THAT(bytes, HasSubstr("C:\\CARD.BAT does not exist."));
+  EXPECT_THAT(bytes, HasSubstr("Assuming a self-setting card."));
+  EXPECT_EQ(box.home().ReadFile("err.txt"),
+            "quillbex: warning: the card program \"C:\\CARD.BAT\" does not exist; a "
+            "self-setting card was assumed\n");
+}
+
+TEST(RealTerminal, ACardProgramThatReadsTheTerminalIsEndedAndTheLogonGoesOn) {
+  if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+  Sandbox box;
+  TmuxServer tmux;
+  // Outside the terminal's foreground group the read stops it.
+  box.drive().WriteFile("CARD.BAT", "#!/bin/sh\nread line < /dev/tty\necho \"read $line\"\n");
+  std::filesystem::permissions(box.drive().path() / "CARD.BAT", std::filesystem::perms::owner_all);
+  box.drive().WriteFile("LOGDATA/CLOCKCAL.CRD", "C:\\CARD.BAT\r\n");
+  ASSERT_NO_FATAL_FAILURE(StartAtThePrompt(tmux, box.Command("/q") + "; sleep 60"));
+  const pid_t program = tmux.ProgramPid();
+  if (program > 0) kill(program, SIGTERM);
+}
+
+TEST(RealTerminal, ATermSignalWhileTheCardProgramRunsEndsItAndWhatItStarted) {
+  if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+  Sandbox box;
+  TmuxServer tmux;
+  box.drive().WriteFile("CARD.BAT",
+                        "#!/bin/sh\nsleep 30 &\necho \"$$ $!\" > PIDS.NEW\nmv PIDS.NEW PIDS.TXT\n"
+                        "echo card running\nwait\n");
+  std::filesystem::permissions(box.drive().path() / "CARD.BAT", std::filesystem::perms::owner_all);
+  box.drive().WriteFile("LOGDATA/CLOCKCAL.CRD", "C:\\CARD.BAT\r\n");
+  const std::string exit_file = (box.home().path() / "exit.txt").string();
+  ASSERT_EQ(RunShell(tmux.Tmux("new-session -d -x 80 -y 25 -s main " +
+                               Quote(box.Command("/q") + "; echo EXIT=$? > " + Quote(exit_file) +
+                                     "; sleep 60")))
+                .exit_status,
+            0);
+  ASSERT_TRUE(Eventually([&] { return tmux.Capture().find("card running") != std::string::npos; }))
+      << tmux.Capture();
+  std::istringstream pids(box.drive().ReadFile("PIDS.TXT"));
+  pid_t card = 0;
+  pid_t sleeper = 0;
+  ASSERT_TRUE(pids >> card >> sleeper);
+  const pid_t program = tmux.ProgramPid();
+  ASSERT_GT(program, 0);
+  EXPECT_EQ(kill(program, SIGTERM), 0);
+  ASSERT_TRUE(Eventually([&] { return box.home().ReadFile("exit.txt").size() > 0; }));
+  EXPECT_EQ(box.home().ReadFile("exit.txt"), "EXIT=143\n");
+  EXPECT_TRUE(Eventually([&] { return kill(sleeper, 0) != 0 && kill(card, 0) != 0; }));
+  kill(-card, SIGKILL);  // should the test fail, nothing is left behind
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
 #include "e2e/tmux_support.h"
 
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -11,19 +15,34 @@
 
 namespace quillbex::e2e {
 
-namespace {
-int servers_started = 0;
-}  // namespace
+// The server runs in the foreground as the test's own child (-D), not as a daemon, so that it
+// ends with the test however the test ends; clients find it by its socket.
+TmuxServer::TmuxServer() : socket_((directory_.path() / "socket").string()) {
+  server_ = StartTiedToTest({"tmux", "-D", "-S", socket_, "-f", "/dev/null"},
+                            (directory_.path() / "server.out").string());
+  const bool listening = server_ > 0 && Eventually([&] {
+                           struct stat status {};
+                           return ::stat(socket_.c_str(), &status) == 0 && S_ISSOCK(status.st_mode);
+                         });
+  if (!listening) ADD_FAILURE() << "tmux did not start: " << directory_.ReadFile("server.out");
+}
 
-// A socket name of its own for each server, so that one still shutting down is never reused.
-TmuxServer::TmuxServer()
-    : socket_("quillbex-e2e-" + std::to_string(getpid()) + "-" +
-              std::to_string(++servers_started)) {}
-
-TmuxServer::~TmuxServer() { RunShell(Tmux("kill-server")); }
+TmuxServer::~TmuxServer() {
+  RunShell(Tmux("kill-server"));
+  if (server_ <= 0) return;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (::waitpid(server_, nullptr, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > give_up) {
+      ::kill(server_, SIGKILL);
+      ::waitpid(server_, nullptr, 0);
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
 
 std::string TmuxServer::Tmux(const std::string& arguments) const {
-  return "tmux -L " + socket_ + " -f /dev/null " + arguments;
+  return "tmux -S " + Quote(socket_) + " -f /dev/null " + arguments;
 }
 
 std::string TmuxServer::Capture() const { return RunShell(Tmux("capture-pane -p -t main")).out; }

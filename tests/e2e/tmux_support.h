@@ -8,9 +8,12 @@
 #include <functional>
 #include <string>
 
+#include "support/test_machine.h"
+
 namespace quillbex::e2e {
 
-// A tmux server on a socket of its own, stopped at the end.
+// A tmux server on a socket of its own, stopped at the end, and with the test process when
+// that is killed first.
 class TmuxServer {
  public:
   TmuxServer();
@@ -30,7 +33,9 @@ class TmuxServer {
   pid_t ProgramPid() const;
 
  private:
+  testing::TempDir directory_;  // holds the server's socket and its output
   std::string socket_;
+  pid_t server_ = -1;
 };
 
 // Whether tmux is there to run these tests.

@@ -90,6 +90,21 @@ TEST(ProgramTest, TheEndGivesBackTheUsersScreenHeight) {
   }
 }
 
+TEST(ProgramTest, AHeightTheDisplayCannotShowIsReportedOverTheClosingTitle) {
+  // An EGA started with a 50-row count: the 25-row screen with the closing title is kept, and
+  // the report stands over it.
+  TestMachineOptions options = Options("john<Enter>smith<Enter><Enter>");
+  options.machine.adapter = pc::AdapterKind::kEga;
+  options.machine.bios_rows_byte = 49;
+  TestMachine machine(options);
+  PrepareDrive(machine);
+  EXPECT_EQ(RunLogon(machine).status, 1);
+  EXPECT_EQ(machine.machine().ScreenRows(), 25);
+  const std::string screen = machine.Screen();
+  EXPECT_NE(screen.find("The Quillbex Version 6.1"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Error 05 occurred"), std::string::npos) << screen;
+}
+
 TEST(ProgramTest, TheNormalEndAndTheErrorReportGiveTheHooksBack) {
   for (const bool fail : {false, true}) {
     TestMachine machine(Options("john<Enter>smith<Enter><Enter>"));

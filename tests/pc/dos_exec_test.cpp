@@ -1,9 +1,19 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <utility>
 
 #include "pc/kernel/dos_kernel.h"
+#include "pc/kernel/host_program_group.h"
 #include "raw_machine.h"
 #include "support/test_machine.h"
 
@@ -34,6 +44,21 @@ class DosExec : public ::testing::Test {
   }
 
   bool ScreenHas(const std::string& text) { return tm.Screen().find(text) != std::string::npos; }
+
+  // A script that starts a sleep in the background, writes its own pid and the sleep's into
+  // PIDS.TXT (which appears whole) and goes on with `rest`.
+  void ProgramLeavingASleep(const std::string& relative, const std::string& rest) {
+    Program(relative,
+            "#!/bin/sh\nsleep 30 &\necho \"$$ $!\" > PIDS.NEW\nmv PIDS.NEW PIDS.TXT\n" + rest);
+  }
+  // The pids that script wrote; zeros before it did.
+  std::pair<pid_t, pid_t> ScriptAndSleepPids() {
+    std::istringstream pids(tm.drive_c().ReadFile("PIDS.TXT"));
+    pid_t script = 0;
+    pid_t sleeper = 0;
+    pids >> script >> sleeper;
+    return {script, sleeper};
+  }
 
   TestMachine tm;
   DosKernel& dos = tm.machine().kernel();
@@ -117,6 +142,66 @@ TEST_F(DosExec, DirectConsoleOutputGoesThroughTheTeletype) {
   for (char c : std::string("A\r\nB")) dos.DirectConsoleOutput(static_cast<uint8_t>(c));
   EXPECT_EQ(tm.Row(3), "A");
   EXPECT_EQ(tm.Row(4), "B");
+}
+
+TEST_F(DosExec, ARunEndsWithTheProgramNotWithWhatItLeftRunning) {
+  // The script ends at once and leaves a sleep behind that holds the output pipe open; what the
+  // script wrote shows, and the sleep runs on in the script's own process group.
+  ProgramLeavingASleep("CARD.BAT", "echo card done\n");
+  ASSERT_TRUE(dos.Exec("COMMAND.COM", "/C CARD\r").ok());
+  EXPECT_TRUE(ScreenHas("card done")) << tm.Screen();
+  EXPECT_EQ(dos.LastExitStatus(), 0);
+  const auto [card, sleeper] = ScriptAndSleepPids();
+  ASSERT_GT(card, 0);
+  ASSERT_GT(sleeper, 0);
+  EXPECT_EQ(kill(sleeper, 0), 0) << "the run waited for the program's leftover";
+  EXPECT_EQ(getpgid(sleeper), card);
+  kill(-card, SIGKILL);
+}
+
+TEST_F(DosExec, AProgramIsHandedOnlyItsInputOutputAndErrorDescriptors) {
+  // A descriptor of this process opened without close-on-exec still stays out of the program.
+  const int leaked = open("/dev/null", O_RDONLY);
+  ASSERT_GE(leaked, 3);
+  Program("FDS.BAT", "#!/bin/sh\nexec /bin/sh -c 'ls /proc/$$/fd; :'\n");
+  ASSERT_TRUE(dos.Exec("COMMAND.COM", "/C FDS\r").ok());
+  close(leaked);
+  EXPECT_EQ(tm.Row(1), "0");
+  EXPECT_EQ(tm.Row(2), "1");
+  EXPECT_EQ(tm.Row(3), "2");
+  EXPECT_EQ(tm.Row(4), "");
+}
+
+TEST_F(DosExec, AnEndAskedForWhileTheProgramRunsEndsItsWholeGroup) {
+  // As a TERM to the recorder does: the program and what it started are ended, and the run
+  // returns. (In a process of its own: the request holds for the rest of the process.)
+  ProgramLeavingASleep("STUCK.BAT", "wait\n");
+  const auto run = [&] {
+    std::thread asker([&] {
+      while (!tm.drive_c().Exists("PIDS.TXT")) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      EndRunningProgramGroup();
+    });
+    const bool ran = dos.Exec("COMMAND.COM", "/C STUCK\r").ok();
+    asker.join();
+    if (!ran || dos.LastExitStatus() != 128 + SIGTERM) {
+      std::fprintf(stderr, "not ended by TERM\n");
+      std::_Exit(1);
+    }
+    const pid_t sleeper = ScriptAndSleepPids().second;
+    // The sleep, no child of this process, is gone once init has reaped it.
+    for (int i = 0; i < 500 && kill(sleeper, 0) == 0; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (sleeper <= 0 || kill(sleeper, 0) == 0) {
+      std::fprintf(stderr, "the sleep it started runs on\n");
+      kill(sleeper, SIGKILL);
+      std::_Exit(1);
+    }
+    std::_Exit(0);
+  };
+  EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
 }
 
 // Notes the screen each time it is sent on, as a real terminal sends what it holds when the

@@ -7,17 +7,23 @@
 // its output or error stream appears on the emulated screen at the cursor.
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "pc/kernel/dos_kernel.h"
 #include "pc/kernel/dos_kernel_impl.h"
+#include "pc/kernel/host_program_group.h"
 
 namespace quillbex::pc {
 namespace {
@@ -47,38 +53,138 @@ std::optional<std::string> LastName(std::string_view path) {
   return NormalizeComponent(parsed->components.back());
 }
 
-// Closes the read end of the output pipe and waits for the child, also when the screen output
-// throws, so that no child is left behind.
+// A program that was asked to end (this process is ending) and goes on is killed after this.
+constexpr std::chrono::milliseconds kGraceToEnd{2000};
+// How often the program is looked at where the system cannot signal its end (no pidfd).
+constexpr int kLookIntervalMilliseconds = 20;
+// The longest sleep while a program runs and writes nothing, pidfd or not.
+constexpr int kLongestSleepMilliseconds = 500;
+
+// The started program, which leads a process group of its own. It counts as ended when it has
+// itself ended, whatever it left running (a daemon, a `sleep &` of a script, holding the output
+// pipe open): what is in the pipe then is shown and the run goes on. When this process is to
+// end while the program runs (EndRunningProgramGroup), the program and its group are ended;
+// so are they when the run is left by an exception, so that nothing is left orphaned.
 class Child {
  public:
-  Child(pid_t pid, int output) : pid_(pid), output_(output) {}
+  Child(pid_t pid, int output)
+      : pid_(pid),
+        output_(output),
+        exit_signal_(static_cast<int>(syscall(SYS_pidfd_open, pid, 0))) {
+    fcntl(output_, F_SETFL, fcntl(output_, F_GETFL) | O_NONBLOCK);
+    SetRunningProgramGroup(pid_);
+  }
   ~Child() {
-    if (output_ >= 0) close(output_);
-    if (pid_ > 0) Wait();
+    if (pid_ > 0) {
+      EndGroup();
+      Reap();
+    }
+    close(output_);
+    if (exit_signal_ >= 0) close(exit_signal_);
   }
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;
 
-  int output() const { return output_; }
-
-  // The exit status, or 128 + the signal that ended it.
-  int Wait() {
-    if (output_ >= 0) {
-      close(output_);
-      output_ = -1;
+  // Hands what the program writes to `show` as it comes, until the program has ended; then
+  // what is left in the pipe. Gives the exit status, or 128 + the signal that ended it.
+  template <typename Show>
+  int Run(const Show& show) {
+    bool output_open = true;
+    while (!HasEnded()) {
+      if (RunningProgramToEnd()) {
+        EndGroup();
+        break;
+      }
+      // Outside the terminal's foreground group, a program that reads the terminal (or sets
+      // its modes) is stopped, and would hold the logon up for ever: it is ended.
+      if (StoppedForTheTerminal()) kill(-pid_, SIGKILL);
+      pollfd fds[2] = {{exit_signal_, POLLIN, 0}, {output_open ? output_ : -1, POLLIN, 0}};
+      // Not for ever even with a pidfd: a request to end may come between the look above and
+      // the poll, for a program that outlives its TERM.
+      const int ready =
+          poll(fds, 2, exit_signal_ >= 0 ? kLongestSleepMilliseconds : kLookIntervalMilliseconds);
+      if (ready <= 0) continue;  // a signal (looked at above) or the interval
+      if ((fds[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+        // At the end of the pipe every writer has closed it; the program may still run.
+        output_open = ReadAvailable(show) != Pipe::kClosed;
+      }
     }
+    // What was written before the end, but no more than the pipe holds: whatever the program
+    // left running may go on writing.
+    size_t budget = kMostDrained;
+    while (budget > 0 && ReadAvailable(show, &budget) == Pipe::kRead) {
+    }
+    if (RunningProgramToEnd()) kill(-pid_, SIGKILL);
+    return Reap();
+  }
+
+ private:
+  enum class Pipe { kRead, kEmpty, kClosed };
+  static constexpr size_t kMostDrained = 64 * 1024;
+
+  // Whether the program has ended (left a zombie, so that its id, the group's, stays taken).
+  bool HasEnded() const {
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
+      return errno != EINTR;
+    }
+    return info.si_pid != 0;
+  }
+
+  bool StoppedForTheTerminal() const {
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(pid_), &info, WSTOPPED | WNOHANG | WNOWAIT) != 0) {
+      return false;
+    }
+    return info.si_pid != 0 && info.si_code == CLD_STOPPED &&
+           (info.si_status == SIGTTIN || info.si_status == SIGTTOU);
+  }
+
+  // TERM to the group, KILL when the program has not ended within the grace, and KILL to what
+  // is left of the group once it has.
+  void EndGroup() const {
+    kill(-pid_, SIGTERM);
+    kill(-pid_, SIGCONT);  // a stopped member takes its TERM only when it goes on
+    const auto since = std::chrono::steady_clock::now();
+    while (!HasEnded() && std::chrono::steady_clock::now() - since < kGraceToEnd) {
+      pollfd fd = {exit_signal_, POLLIN, 0};
+      poll(&fd, 1, kLookIntervalMilliseconds);
+    }
+    kill(-pid_, SIGKILL);
+  }
+
+  // One read of what the pipe holds now, without waiting (at most `*budget` bytes, counted
+  // down, when given).
+  template <typename Show>
+  Pipe ReadAvailable(const Show& show, size_t* budget = nullptr) {
+    char buffer[4096];
+    const size_t most = budget != nullptr ? std::min(sizeof buffer, *budget) : sizeof buffer;
+    for (;;) {
+      const ssize_t n = read(output_, buffer, most);
+      if (n > 0) {
+        if (budget != nullptr) *budget -= static_cast<size_t>(n);
+        show(std::string_view(buffer, static_cast<size_t>(n)));
+        return Pipe::kRead;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) ? Pipe::kEmpty : Pipe::kClosed;
+    }
+  }
+
+  int Reap() {
     int status = 0;
     while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
     }
+    SetRunningProgramGroup(0);
     pid_ = -1;
     if (WIFEXITED(status)) return WEXITSTATUS(status);
     if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
     return -1;
   }
 
- private:
   pid_t pid_;
   int output_;
+  int exit_signal_;  // a pidfd, readable once the program has ended; -1 without one
 };
 
 class SpawnSettings {
@@ -214,6 +320,9 @@ DosStatus DosKernel::Impl::RunHostProgram(const std::filesystem::path& program,
   posix_spawn_file_actions_addopen(settings.actions(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(settings.actions(), pipe_ends[1], STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(settings.actions(), pipe_ends[1], STDERR_FILENO);
+  // Only those three: whatever else this process holds open (its output files, a library's
+  // descriptors) is none of the program's business.
+  posix_spawn_file_actions_addclosefrom_np(settings.actions(), STDERR_FILENO + 1);
   posix_spawn_file_actions_addchdir_np(settings.actions(), directory->c_str());
   // The program starts with every signal at its default and none blocked, whatever the
   // terminal code of this process has set up for itself.
@@ -223,7 +332,10 @@ DosStatus DosKernel::Impl::RunHostProgram(const std::filesystem::path& program,
   sigfillset(&all);
   posix_spawnattr_setsigmask(settings.attributes(), &none);
   posix_spawnattr_setsigdefault(settings.attributes(), &all);
-  posix_spawnattr_setflags(settings.attributes(), POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  // A group of its own, so that it and what it starts can be ended together.
+  posix_spawnattr_setpgroup(settings.attributes(), 0);
+  posix_spawnattr_setflags(settings.attributes(),
+                           POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
 
   pid_t pid = -1;
   const int error = posix_spawn(&pid, program.c_str(), settings.actions(), settings.attributes(),
@@ -236,13 +348,9 @@ DosStatus DosKernel::Impl::RunHostProgram(const std::filesystem::path& program,
   Child child(pid, pipe_ends[0]);
 
   VideoBios& video = k.machine.video();
-  char buffer[4096];
-  while (true) {
-    const ssize_t n = read(child.output(), buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    for (ssize_t i = 0; i < n; ++i) {
-      const auto byte = static_cast<uint8_t>(buffer[i]);
+  k.last_exit_status = child.Run([&](std::string_view bytes) {
+    for (const char c : bytes) {
+      const auto byte = static_cast<uint8_t>(c);
       if (byte == '\n') {
         video.TeletypeOutput('\r');
         video.TeletypeOutput('\n');
@@ -257,8 +365,7 @@ DosStatus DosKernel::Impl::RunHostProgram(const std::filesystem::path& program,
     // The program may go on for a while (a card program setting the clock): what it has
     // written shows now, not when it ends.
     k.machine.Present();
-  }
-  k.last_exit_status = child.Wait();
+  });
   k.TakeOffsetStoredByProgram();
   k.machine.Refresh();
   return DosStatus::Ok();

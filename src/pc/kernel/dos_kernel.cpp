@@ -116,6 +116,8 @@ uint8_t DosKernel::Impl::StoredAttributes(const HostEntry& entry) const {
 
 std::vector<std::string> DosKernel::TakeWarnings() { return std::exchange(impl_->warnings, {}); }
 
+void DosKernel::AddWarning(std::string warning) { impl_->warnings.push_back(std::move(warning)); }
+
 void DosKernel::SetDiskTransferArea(FindRecord* area) {
   impl_->Enter();
   impl_->area = area != nullptr ? area : &impl_->own_area;

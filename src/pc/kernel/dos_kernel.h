@@ -162,6 +162,9 @@ class DosKernel {
   // Warnings for the person running the program about host files (a user.DOSATTRIB value
   // that cannot be read, each file once), handed over once each. Not a DOS service.
   std::vector<std::string> TakeWarnings();
+  // Adds a warning of the program's own for that person (printable ASCII), such as a card
+  // program that was named but is missing, which the screen shows only briefly.
+  void AddWarning(std::string warning);
 
   // Where a DOS path lands on the host, for the host's own use (tests, the built-in command
   // processor); std::nullopt when it does not resolve.
