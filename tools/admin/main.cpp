@@ -6,6 +6,8 @@
 #include "admin/admin_error.h"
 
 int main(int argc, char** argv) {
+  // The C++ streams alone write: a log of millions of lines goes out in large writes.
+  std::ios::sync_with_stdio(false);
   const quillbex::admin::Io io{std::cin, std::cout, std::cerr, ::isatty(STDIN_FILENO) == 1};
   const int status = quillbex::admin::RunAdmin(argc, argv, io);
   std::cout.flush();

@@ -1,14 +1,19 @@
 #include "admin/verify_command.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "admin/admin_error.h"
+#include "admin/data_directory.h"
 #include "admin/data_file_checks.h"
 #include "admin/host_files.h"
+#include "admin/log_file.h"
 #include "admin/log_records.h"
 #include "admin/text_lines.h"
 #include "logon/data_file_names.h"
@@ -22,17 +27,6 @@ namespace {
 
 using logon::data_file::kHiddenLog;
 using logon::data_file::kPlainLog;
-
-struct Log {
-  bool present = false;
-  std::string data;
-};
-
-Log LoadLog(const fs::path& directory, std::string_view dos_name) {
-  const auto path = FindDosName(directory, dos_name);
-  if (!path) return {};
-  return {true, ReadExistingFile(*path)};
-}
 
 std::string Shown(const std::optional<RecordLine>& line) {
   if (!line) return "(none)";
@@ -83,41 +77,87 @@ void WarnOfUnreadableAttributes(const Io& io, const fs::path& directory) {
 
 }  // namespace
 
-int RunVerify(const Io& io, const fs::path& directory) {
-  std::error_code error;
-  if (!fs::is_directory(directory, error)) {
-    throw AdminError(kExitUsage, directory.string() + ": no such directory");
-  }
-  WarnAboutDataFiles(io, directory);
-  WarnOfUnreadableAttributes(io, directory);
-  const Log hidden = LoadLog(directory, kHiddenLog);
-  const Log plain = LoadLog(directory, kPlainLog);
-  if (!hidden.present && !plain.present) {
-    io.out << "0 records agree\n";
+int RunVerify(const Io& io, const fs::path& path) {
+  const DataDirectory directory = OpenDataDirectory(path);
+  WarnAboutDataFiles(io, path);
+  WarnOfUnreadableAttributes(io, path);
+  const DataDirectoryLogs logs = OpenDataDirectoryLogs(path);
+  if (!logs.hidden && !logs.plain) {
+    io.out << "0 records agree\n";  // no logon recorded yet
     return kExitSuccess;
   }
 
-  const std::vector<PairedRecord> paired =
-      PairLogRecords(PlainLogRecords(plain.data), HiddenLogRecords(hidden.data));
-  const auto agreed = static_cast<std::size_t>(
-      std::count_if(paired.begin(), paired.end(),
-                    [](const PairedRecord& pair) { return pair.pairing == Pairing::kAgree; }));
-  io.out << agreed << (agreed == 1 ? " record agrees\n" : " records agree\n");
-  bool all_agree = hidden.present && plain.present;
-  for (const auto& [present, name] :
-       {std::pair{hidden.present, kHiddenLog}, std::pair{plain.present, kPlainLog}}) {
-    if (!present) io.out << name << " is missing from " << directory.string() << '\n';
-  }
-  // Every record that does not agree is named, and the comparison goes on after it.
-  for (std::size_t i = 0; i < paired.size(); ++i) {
-    const PairedRecord& pair = paired[i];
-    if (pair.pairing == Pairing::kAgree) continue;
+  std::optional<RecordsOldestFirst> plain;
+  std::optional<RecordsOldestFirst> hidden;
+  if (logs.plain) plain.emplace(*logs.plain);
+  if (logs.hidden) hidden.emplace(*logs.hidden, ReadOptions{.protected_forms = true});
+  RecordPairing pairing(plain ? &*plain : nullptr, hidden ? &*hidden : nullptr);
+
+  // The findings follow the count, which is known only at the end: they wait in a temporary
+  // file, so that logs that differ throughout need no memory for them.
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> findings(std::tmpfile(), &std::fclose);
+  if (!findings) throw AdminError(kExitUsage, "cannot make a temporary file for the findings");
+  std::ostringstream finding;
+  const Io finding_io{io.in, finding, io.err};
+  std::size_t agreed = 0;
+  std::size_t number = 0;
+  bool all_agree = logs.hidden && logs.plain;
+  PairedRecord pair;
+  while (pairing.Next(pair)) {
+    ++number;
+    if (pair.pairing == Pairing::kAgree) {
+      ++agreed;
+      continue;
+    }
     all_agree = false;
-    io.out << "record " << i + 1 << ' ' << Finding(pair) << '\n';
-    ShowVersion(io, kPlainLog, pair.plain);
-    ShowVersion(io, kHiddenLog, pair.hidden);
+    finding.str({});
+    finding << "record " << number << ' ' << Finding(pair) << '\n';
+    ShowVersion(finding_io, kPlainLog, pair.plain);
+    ShowVersion(finding_io, kHiddenLog, pair.hidden);
+    const std::string text = finding.str();
+    if (std::fwrite(text.data(), 1, text.size(), findings.get()) != text.size()) {
+      throw AdminError(kExitUsage, "cannot write the findings to a temporary file");
+    }
   }
-  return all_agree ? kExitSuccess : kExitRefused;
+  io.out << agreed << (agreed == 1 ? " record agrees\n" : " records agree\n");
+  if (!logs.hidden) io.out << kHiddenLog << " is missing from " << path.string() << '\n';
+  if (!logs.plain) io.out << kPlainLog << " is missing from " << path.string() << '\n';
+  // Every record that does not agree is named, and the comparison goes on after it.
+  std::rewind(findings.get());
+  char buffer[65536];
+  std::size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, findings.get())) > 0) {
+    io.out.write(buffer, static_cast<std::streamsize>(got));
+  }
+  bool damaged = false;
+  for (const auto* log : {&logs.plain, &logs.hidden}) {
+    if (*log && !(*log)->damage.empty()) {
+      io.Warning((*log)->name + ": " + (*log)->damage);
+      damaged = true;
+    }
+  }
+  (void)directory;
+  return all_agree && !damaged ? kExitSuccess : kExitRefused;
+}
+
+void AddVerifyCommand(CommandTable& table) {
+  auto directory = std::make_shared<std::string>();
+  auto* verify = AddCommand(
+      table.App(), "verify", "Compare LOG.ON with LOGONS.LOG in a data directory",
+      "Compares the hidden log LOG.ON with the plain log LOGONS.LOG of a data directory "
+      "(names matched without regard to case), record by record, and prints how many records "
+      "agree and every record that does not: missing from one log, cut short by a crash or a "
+      "full disk, or changed. The logs are read as they stood at one moment between two "
+      "logons. A data directory with neither log agrees (nothing recorded yet); one log "
+      "without the other is a difference, and a directory holding no data file at all (the "
+      "drive's root, say) is an error. Exit status 0 when they agree, 1 when they do not, 2 "
+      "when the directory is missing or no data directory, or a log cannot be read. Warns "
+      "when the directory holds no ACC.ESS (every name is then admitted), and when ACC.ESS or "
+      "PASS.WRD is a symbolic link, cannot be read by this account, or can be read by other "
+      "accounts.",
+      "  quillbex-admin verify /var/lib/quillbex/drive_c/LOGDATA");
+  verify->add_option("DIR", *directory, "The data directory")->required();
+  table.Add(verify, [directory](const Io& io) { return RunVerify(io, *directory); });
 }
 
 }  // namespace quillbex::admin

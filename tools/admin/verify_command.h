@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "admin/command_table.h"
 #include "admin/io.h"
 
 namespace quillbex::admin {
@@ -17,5 +18,8 @@ namespace quillbex::admin {
 // they do not; a missing directory is kExitUsage. Warns first about the directory's ACC.ESS and
 // PASS.WRD (WarnAboutDataFiles).
 int RunVerify(const Io& io, const std::filesystem::path& directory);
+
+// verify.
+void AddVerifyCommand(CommandTable& table);
 
 }  // namespace quillbex::admin
