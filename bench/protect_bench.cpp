@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "protect/codec_path.h"
 #include "protect/protected_line.h"
 
 namespace {
@@ -24,7 +25,13 @@ void BM_RestoreLine(benchmark::State& state) {
 }
 BENCHMARK(BM_RestoreLine);
 
+// The codec path measured, as the label of each figure.
+std::string PathLabel() {
+  return std::string(quillbex::protect::CodecPathName(quillbex::protect::ActiveCodecPath()));
+}
+
 void BM_ProtectLineInto(benchmark::State& state) {
+  state.SetLabel(PathLabel());
   std::string line;
   for (auto _ : state) {
     quillbex::protect::ProtectLineInto(kAccessedLine, line);
@@ -35,6 +42,7 @@ void BM_ProtectLineInto(benchmark::State& state) {
 BENCHMARK(BM_ProtectLineInto);
 
 void BM_RestoreLineInto(benchmark::State& state) {
+  state.SetLabel(PathLabel());
   const std::string line = quillbex::protect::ProtectLine(kAccessedLine);
   std::string text;
   for (auto _ : state) {

@@ -45,9 +45,15 @@ for count in 10000 100000 1000000; do
       absent) person=$absent_person status=3 grep_status=1 ;;  # locked out: the keys run out
     esac
     write_keys "$dir/$place.keys" "$person"
+    # The million-name list is held to its peer: no slower with the person absent, a fifth
+    # slower at most with the person last (that run also writes and syncs the record).
+    goal=3
+    if ((count == 1000000)); then
+      case $place in last) goal=1.20 ;; absent) goal=1.00 ;; esac
+    fi
     "$compare" --name "access check, $(grouped "$count") names, person $place" \
       --peer-name "grep -Fxq" --runs "$runs" --status "$status" --peer-status "$grep_status" \
-      --goal 3 \
+      --goal "$goal" \
       -- "$QUILLBEX_BIN" --drive "C=$dir/drive" --clock "2026-12-22 09:05:33" \
       --keys "$dir/$place.keys" \
       --peer -- "$grep_bin" -Fxq "$person" "$dir/names.txt"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Bytes the recorder sends to a terminal (tmux pipe-pane records them): the first screen (the
 # title window, drawn as it grows), everything up to the first-name prompt (with /q), and each
-# echoed key and Backspace at that prompt, under three TERM values. The peer of a key is a plain curses program making the same change with one refresh.
+# echoed key and Backspace at that prompt, under four TERM values (screen is tmux's own default
+# TERM); then a whole logon under TERM=screen inside tmux against the same under tmux-256color. The peer of a key is a plain curses program making the same change with one refresh.
 source "$(dirname "$0")/common.sh"
 runs=$(bench_runs 3 5)
 peer=$work/curses_refresh_peer
@@ -44,7 +45,7 @@ title() {
   new_server
 }
 
-for term in xterm-256color tmux-256color linux; do
+for term in xterm-256color tmux-256color screen linux; do
   : >"$work/titles"; : >"$work/firsts"; : >"$work/keys"; : >"$work/backs"
   for _ in $(seq "$runs"); do
     echo "$(title "$term") 1536" >>"$work/titles"
@@ -59,3 +60,30 @@ for term in xterm-256color tmux-256color linux; do
   figure "echoed key, TERM=$term" bytes one-curses-refresh 1.00 "$work/keys"
   figure "Backspace, TERM=$term" bytes one-curses-refresh 1.00 "$work/backs"
 done
+
+# A whole logon, first screen to the restored screen: bytes sent under TERM=screen (inside
+# tmux, as every run here is) against tmux-256color.
+"$admin" settings "$drive_c/QUILLBEX.EXE" --max-first 15 --max-last 20 --earliest 01-01-2025 \
+  >/dev/null
+logon() {
+  local out=$work/logon.bin
+  rm -f "$out" "$drive_c/LOGDATA/LOGONS.LOG" "$drive_c/LOGDATA/LOG.ON"
+  start_session "sleep 0.3; TERM=$1 LANG=C.UTF-8 $bin; echo quillbex ended \$?; sleep 30"
+  tmx pipe-pane -o -t main "cat > $out"
+  wait_for "First Name"
+  tmx send-keys -t main John Enter Smith Enter
+  # Enter at each question that follows (the date and time), until the run has ended.
+  for _ in 1 2 3 4 5 6; do
+    sleep 0.5
+    tmx capture-pane -p -t main | grep -qF "quillbex ended" && break
+    tmx send-keys -t main Enter
+  done
+  wait_for "quillbex ended 0" >/dev/null
+  wc -c <"$out"
+  new_server
+}
+: >"$work/logons"
+for _ in $(seq "$runs"); do
+  echo "$(logon screen) $(logon tmux-256color)" >>"$work/logons"
+done
+figure "whole logon inside tmux, TERM=screen" bytes "TERM=tmux-256color" 1.00 "$work/logons"

@@ -137,6 +137,11 @@ void Files::EndLastLine(int number) {
 }
 
 void Files::CommitAppends() {
+  // Every log's data is sent on its way first, so that the disk writes them together and each
+  // commit then waits only for what is still to do.
+  for (const auto& file : state_->files) {
+    if (file && file->append) machine_.kernel().StartCommit(file->handle);
+  }
   for (const auto& file : state_->files) {
     if (!file || !file->append) continue;
     const auto committed = machine_.kernel().Commit(file->handle);

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <sstream>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace quillbex::host {
@@ -83,13 +84,29 @@ std::optional<std::string> WithBackgroundErase(std::string entry) {
   return entry;
 }
 
+bool IsTmux(std::string_view term, const char* tmux) {
+  return term.starts_with("tmux") || (tmux != nullptr && *tmux != '\0');
+}
+
 ErasingDescription::ErasingDescription() {
   const std::string term = EnvOr("TERM", "");
-  if (!term.starts_with("tmux") || term.find('/') != std::string::npos) return;
+  // A TERM with a slash would name a file outside the copy's directory.
+  if (term.empty() || term.find('/') != std::string::npos) return;
+  if (!IsTmux(term, std::getenv("TMUX"))) return;
   const std::optional<std::string> entry = ReadDescription(term);
   if (!entry) return;
-  const std::optional<std::string> erasing = WithBackgroundErase(*entry);
+  std::optional<std::string> erasing = WithBackgroundErase(*entry);
   if (!erasing || *erasing == *entry) return;
+  // Inside tmux a TERM of another family (tmux's default, "screen", has 8 colours, so that
+  // bright ones take a bold attribute and more bytes) still talks to tmux: its own
+  // description, where there is one, says what the pane understands.
+  if (!term.starts_with("tmux")) {
+    if (const std::optional<std::string> own = ReadDescription("tmux-256color")) {
+      if (std::optional<std::string> own_erasing = WithBackgroundErase(*own)) {
+        erasing = std::move(own_erasing);
+      }
+    }
+  }
 
   std::error_code error;
   std::string pattern = (fs::temp_directory_path(error) / "quillbex-terminfo-XXXXXX").string();

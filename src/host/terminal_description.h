@@ -3,8 +3,11 @@
 // tmux erases in the current background colour (bce), but its terminal descriptions, like the
 // screen ones they follow, do not say so; curses then writes every blank of a coloured screen
 // one by one. While an ErasingDescription lives, TERMINFO points curses at a private copy of
-// the description with bce set, when TERM names tmux and its description lacks bce. Anything
-// unexpected (no description found, a format not known) leaves TERMINFO as it was.
+// the description with bce set, when the terminal is tmux (TERM names it, or TMUX is set, as
+// tmux sets it for its panes whatever TERM they are given, "screen" by default) and its
+// description lacks bce; under a TERM of another family the copy is made from tmux's own
+// description (tmux-256color) where there is one. Anything unexpected (no description found, a
+// format not known) leaves TERMINFO as it was.
 
 #include <filesystem>
 #include <optional>
@@ -26,6 +29,10 @@ class ErasingDescription {
   std::filesystem::path directory_;
   std::optional<std::string> terminfo_before_;
 };
+
+// Whether a terminal of type `term`, in an environment whose TMUX variable holds `tmux`
+// (nullptr when unset), is tmux, which erases in the background colour.
+bool IsTmux(std::string_view term, const char* tmux);
 
 // The compiled description with bce set, from the bytes of a compiled terminfo entry; nothing
 // when the bytes are not an entry of a known format or have no place for the flag.

@@ -122,10 +122,11 @@ uint8_t Machine::ReadCrtStatus() {
       std::chrono::duration_cast<std::chrono::nanoseconds>(clock_.Uptime()).count();
   const int64_t beam_ns = s.beam.Read(clock_ns);
   const CrtTiming& timing = s.crt_timing;
-  uint8_t value = CrtStatusBits(timing, beam_ns);
+  const BeamPlace place = s.beam.PlaceAt(timing, beam_ns);
+  uint8_t value = CrtStatusBits(timing, place);
   if (s.profile.hercules) {
     // Vertical sync in bit 7 (clear while it is on); the card's identification in bits 4-6.
-    if (!InVerticalRetrace(timing, beam_ns)) value |= 0x80;
+    if (!InVerticalRetrace(timing, place)) value |= 0x80;
     value |= s.profile.hercules_id;
   }
   KeepPaceWithClock(beam_ns, clock_ns);

@@ -64,8 +64,9 @@ Sandbox::Sandbox() {
 
 std::string Sandbox::Environment() const {
   const std::string home = home_.path().string();
-  // TERM and TZ as the caller has them: a run in a terminal needs the one, dates the other.
-  return "env -i TERM=\"${TERM:-}\" ${TZ+TZ=\"$TZ\"} HOME=" + Quote(home) +
+  // TERM, TMUX and TZ as the caller has them: a run in a terminal needs the first two (tmux
+  // sets TMUX in its panes), dates the last.
+  return "env -i TERM=\"${TERM:-}\" ${TMUX+TMUX=\"$TMUX\"} ${TZ+TZ=\"$TZ\"} HOME=" + Quote(home) +
          " XDG_DATA_HOME=" + Quote(home + "/data") + " XDG_STATE_HOME=" + Quote(home + "/state") +
          " PATH=/usr/bin:/bin LANG=C.UTF-8";
 }

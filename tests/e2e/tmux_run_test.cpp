@@ -252,20 +252,27 @@ TEST(RealTerminal, AFloodOfTypingAtTheLockOutCostsNoMemoryAndAResizeStillRedraws
   kill(program, SIGTERM);
 }
 
+// tmux's own default TERM is "screen", whose description says nothing of erasing in the
+// background colour: inside tmux the program knows better.
 TEST(RealTerminal, TheFirstScreenUnderTmuxClearsItsBlanksRatherThanWritingThem) {
   if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
-  Sandbox box;
-  TmuxServer tmux;
-  const std::string sent = (box.home().path() / "sent.bin").string();
-  // Two whole screens of coloured blanks (the notice, then the prompt on brown) come before the
-  // prompt; written blank by blank they alone would take 4,000 bytes.
-  // (The pane's shell sleeps first, so that the recording starts before the program writes.)
-  ASSERT_NO_FATAL_FAILURE(StartAtThePrompt(
-      tmux, "sleep 0.5; export TERM=tmux-256color; " + box.Command("/q") + "; sleep 60", sent));
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  const size_t bytes = box.home().ReadFile("sent.bin").size();
-  EXPECT_GT(bytes, 100u);
-  EXPECT_LT(bytes, 1536u);
+  for (const char* term : {"tmux-256color", "screen"}) {
+    SCOPED_TRACE(term);
+    Sandbox box;
+    TmuxServer tmux;
+    const std::string sent = (box.home().path() / "sent.bin").string();
+    // Two whole screens of coloured blanks (the notice, then the prompt on brown) come before
+    // the prompt; written blank by blank they alone would take 4,000 bytes.
+    // (The pane's shell sleeps first, so that the recording starts before the program writes.)
+    ASSERT_NO_FATAL_FAILURE(StartAtThePrompt(
+        tmux,
+        std::string("sleep 0.5; export TERM=") + term + "; " + box.Command("/q") + "; sleep 60",
+        sent));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const size_t bytes = box.home().ReadFile("sent.bin").size();
+    EXPECT_GT(bytes, 100u);
+    EXPECT_LT(bytes, 1536u);
+  }
 }
 
 // A run that cannot be set up is refused with a usage error, before the screen is taken.

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "e2e/e2e_support.h"
 
@@ -27,7 +28,34 @@ TmuxServer::TmuxServer() : socket_((directory_.path() / "socket").string()) {
   if (!listening) ADD_FAILURE() << "tmux did not start: " << directory_.ReadFile("server.out");
 }
 
+namespace {
+
+// Every process below `pid`, children before their own children.
+std::vector<pid_t> Descendants(pid_t pid) {
+  std::vector<pid_t> found;
+  std::vector<pid_t> pending{pid};
+  while (!pending.empty()) {
+    const pid_t parent = pending.back();
+    pending.pop_back();
+    std::ifstream children("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) +
+                           "/children");
+    for (pid_t child = 0; children >> child;) {
+      found.push_back(child);
+      pending.push_back(child);
+    }
+  }
+  return found;
+}
+
+}  // namespace
+
 TmuxServer::~TmuxServer() {
+  // What still runs in the panes is killed outright rather than hung up on by the server's end:
+  // a program built with the leak checker that is hung up on checks for leaks as it exits, and
+  // the hang-up's SIGCONT to its orphaned group can leave that check spinning for ever.
+  if (server_ > 0) {
+    for (const pid_t pid : Descendants(server_)) ::kill(pid, SIGKILL);
+  }
   RunShell(Tmux("kill-server"));
   if (server_ <= 0) return;
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);

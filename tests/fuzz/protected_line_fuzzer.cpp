@@ -1,12 +1,12 @@
 // The protected-line codec. Properties: every way of coding a line (ProtectLine and RestoreLine,
-// their reused-buffer forms, the vector code for short lines, the access list's matcher) gives
-// what the definition gives, built here from the transforms themselves (blanks compressed,
-// bytes reversed, rotated left twice, scrambled); a protected line is never longer than its
-// text; a text of the bytes 01h-7Fh without a run of more than 127 blanks comes back unchanged,
-// and its fate in a protected file is that it is kept or split at a CR LF of its protected form;
-// whatever the fate test calls kept does come back, and a line called split does hold CR LF;
-// restoring any line either reports it corrupt or gives a text that protects and restores to
-// itself again whenever it is a text that comes back.
+// their reused-buffer forms, the short-line code of every codec path the processor runs, the access
+// list's matcher) gives what the definition gives, built here from the transforms themselves
+// (blanks compressed, bytes reversed, rotated left twice, scrambled); a protected line is never
+// longer than its text; a text of the bytes 01h-7Fh without a run of more than 127 blanks comes
+// back unchanged, and its fate in a protected file is that it is kept or split at a CR LF of its
+// protected form; whatever the fate test calls kept does come back, and a line called split does
+// hold CR LF; restoring any line either reports it corrupt or gives a text that protects and
+// restores to itself again whenever it is a text that comes back.
 
 #include <algorithm>
 #include <cstdint>
@@ -58,11 +58,13 @@ void CheckAgainstDefinition(std::string_view text, std::string_view line) {
   static std::string reused_line = "left from before";
   protect::ProtectLineInto(text, reused_line);
   FUZZ_CHECK(reused_line == protection, "ProtectLineInto differs from the definition");
-  std::string short_line = "untouched";
-  if (protect::ProtectShortLine(text, short_line)) {
-    FUZZ_CHECK(short_line == protection, "the short-line code protects otherwise");
-  } else {
-    FUZZ_CHECK(short_line == "untouched", "a declining short-line code changed its output");
+  for (const protect::CodecPath path : protect::PathsThisProcessorRuns()) {
+    std::string short_line = "untouched";
+    if (protect::ProtectShortLine(path, text, short_line)) {
+      FUZZ_CHECK(short_line == protection, "a codec path's short-line code protects otherwise");
+    } else {
+      FUZZ_CHECK(short_line == "untouched", "a declining short-line code changed its output");
+    }
   }
 
   const std::optional<std::string> restoration = DefinedRestoration(line);
@@ -73,11 +75,14 @@ void CheckAgainstDefinition(std::string_view text, std::string_view line) {
   FUZZ_CHECK(
       restored == restoration.has_value() && reused_text == (restoration ? *restoration : before),
       "RestoreLineInto differs from the definition");
-  std::string short_text = "untouched";
-  if (protect::RestoreShortLine(line, short_text)) {
-    FUZZ_CHECK(restoration && short_text == *restoration, "the short-line code restores otherwise");
-  } else {
-    FUZZ_CHECK(short_text == "untouched", "a declining short-line code changed its output");
+  for (const protect::CodecPath path : protect::PathsThisProcessorRuns()) {
+    std::string short_text = "untouched";
+    if (protect::RestoreShortLine(path, line, short_text)) {
+      FUZZ_CHECK(restoration && short_text == *restoration,
+                 "a codec path's short-line code restores otherwise");
+    } else {
+      FUZZ_CHECK(short_text == "untouched", "a declining short-line code changed its output");
+    }
   }
 
   // The matcher's verdict on the line, and on the text's own line, for a few texts: the text,

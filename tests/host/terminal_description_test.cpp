@@ -43,6 +43,16 @@ TEST(TerminalDescription, AnEntryOfAnotherFormatOrWithoutTheFlagsPlaceIsLeftAlon
   EXPECT_FALSE(WithBackgroundErase("").has_value());
 }
 
+// tmux gives its panes TERM=screen unless told otherwise, and sets TMUX in every pane.
+TEST(TerminalDescription, TheTerminalIsTmuxByItsTermOrByTheTmuxVariable) {
+  EXPECT_TRUE(IsTmux("tmux-256color", nullptr));
+  EXPECT_TRUE(IsTmux("screen", "/tmp/tmux-0/default,1234,0"));
+  EXPECT_TRUE(IsTmux("xterm-256color", "/tmp/tmux-0/default,1234,0"));
+  EXPECT_FALSE(IsTmux("screen", nullptr));
+  EXPECT_FALSE(IsTmux("screen", ""));
+  EXPECT_FALSE(IsTmux("xterm-256color", nullptr));
+}
+
 TEST(TerminalDescription, PaddingIsTakenOutOfCapabilitiesWrittenDirectly) {
   struct Case {
     std::string capability;

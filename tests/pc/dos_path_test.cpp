@@ -207,6 +207,36 @@ TEST(DosPaths, SymbolicLinksCountOnlyWhenTheyStayInsideTheDrive) {
   EXPECT_EQ(names, (std::vector<std::string>{"IN.LNK", "REAL.TXT"}));
 }
 
+// The drive is named through a link, and what the link names changes while the machine runs:
+// each call goes by the directory the drive names now, and a link inside it counts as inside
+// only by that directory.
+TEST(DosPaths, ADriveWhoseDirectoryIsMovedOrReplacedIsFollowedExactly) {
+  TempDir place;
+  fs::create_directories(place.path() / "first");
+  fs::create_directories(place.path() / "second");
+  place.WriteFile("first/WHICH.TXT", "first");
+  place.WriteFile("second/WHICH.TXT", "second");
+  // In the second directory, a link to the first: outside the drive once it is the second.
+  fs::create_symlink(place.path() / "first" / "WHICH.TXT", place.path() / "second" / "OLD.LNK");
+  const fs::path drive = place.path() / "drive";
+  fs::create_directory_symlink(place.path() / "first", drive);
+  DosMachine dm(testing::WithDrive('E', drive));
+  DosKernel& dos = dm.kernel();
+  EXPECT_EQ(ReadAll(dos, "E:\\WHICH.TXT"), "first");
+
+  fs::remove(drive);
+  fs::create_directory_symlink(place.path() / "second", drive);
+  EXPECT_EQ(ReadAll(dos, "E:\\WHICH.TXT"), "second");
+  EXPECT_EQ(ReadAll(dos, "E:\\OLD.LNK"), "error 3");
+
+  // The directory itself moved away and another put in its place under the same name.
+  fs::rename(place.path() / "second", place.path() / "moved");
+  fs::create_directories(place.path() / "second");
+  place.WriteFile("second/WHICH.TXT", "third");
+  EXPECT_EQ(ReadAll(dos, "E:\\WHICH.TXT"), "third");
+  EXPECT_EQ(dos.HostPath("E:\\WHICH.TXT"), fs::canonical(place.path() / "second" / "WHICH.TXT"));
+}
+
 TEST(DosPaths, EachDriveKeepsItsOwnCurrentDirectory) {
   DosMachine dm;
   DosKernel& dos = dm.kernel();

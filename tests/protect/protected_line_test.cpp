@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "protect/byte_span.h"
+#include "protect/codec_path.h"
 #include "protect/protect_by_steps.h"
 #include "protect/scrambling.h"
+#include "protect/short_line_codec.h"
 #include "protect/space_compression.h"
 
 namespace quillbex::protect {
@@ -67,15 +69,32 @@ std::optional<std::string> RestoreByTheSteps(std::string line) {
   return text;
 }
 
-// Any bytes, of every length up to beyond the short-line buffer, rich in run markers: the
-// one-pass codec into reused buffers agrees with the steps taken one by one.
-TEST(ProtectLine, IntoAReusedBufferAgreesWithTheStepsOneByOne) {
+// Any bytes, of every length up to beyond the short-line buffer, rich in run markers: on every
+// codec path this processor runs, the one-pass codec into reused buffers agrees with the steps
+// taken one by one, and the path's own short-line code takes the short lines it is made for.
+class EveryCodecPath : public ::testing::TestWithParam<CodecPath> {
+ protected:
+  void SetUp() override {
+    before_ = ActiveCodecPath();
+    if (!UseCodecPath(GetParam())) GTEST_SKIP() << "this processor does not run the path";
+  }
+  void TearDown() override { UseCodecPath(before_); }
+
+ private:
+  CodecPath before_ = CodecPath::kPortable;
+};
+
+TEST_P(EveryCodecPath, IntoAReusedBufferAgreesWithTheStepsOneByOne) {
+  const CodecPath path = GetParam();
+  ASSERT_EQ(ActiveCodecPath(), path);
+  const std::size_t shortest_taken = path == CodecPath::kAvx512 ? 3 : 0;
   std::mt19937 random(30092026);
   std::uniform_int_distribution<int> any_byte(0, 0xFF);
   std::uniform_int_distribution<int> percent(0, 99);
   std::string line = "left over from an earlier, longer line";
   std::string text = line;
   int corrupt = 0;
+  int taken_short = 0;
   const auto expect_restored = [&](const std::string& bytes) {
     const auto expected = RestoreByTheSteps(bytes);
     const std::string before = text;
@@ -85,6 +104,14 @@ TEST(ProtectLine, IntoAReusedBufferAgreesWithTheStepsOneByOne) {
     } else {
       ++corrupt;
       ASSERT_EQ(text, before) << "a corrupt line leaves the text alone";
+    }
+    std::string short_text = "untouched";
+    if (RestoreShortLine(path, bytes, short_text)) {
+      ++taken_short;
+      ASSERT_TRUE(expected.has_value());
+      ASSERT_EQ(short_text, *expected);
+    } else {
+      ASSERT_EQ(short_text, "untouched") << "a declining path changed its output";
     }
   };
   for (std::size_t length = 0; length <= kShortLine + 40; ++length) {
@@ -98,13 +125,38 @@ TEST(ProtectLine, IntoAReusedBufferAgreesWithTheStepsOneByOne) {
       }
       std::string compressed = bytes;
       compressed.resize(static_cast<std::size_t>(CompressBlanks(ByteSpan(compressed))));
+      const std::string expected = ProtectCompressed(compressed);
       ProtectLineInto(bytes, line);
-      ASSERT_EQ(line, ProtectCompressed(compressed));
+      ASSERT_EQ(line, expected);
+      std::string short_line = "untouched";
+      const bool taken = ProtectShortLine(path, bytes, short_line);
+      if (length <= 64 && compressed.size() >= shortest_taken) {
+        ASSERT_TRUE(taken) << "the path declines a short line";
+      }
+      ASSERT_EQ(short_line, taken ? expected : "untouched");
       expect_restored(bytes);
       expect_restored(line);
     }
   }
   EXPECT_GT(corrupt, 0);
+  EXPECT_GT(taken_short, 100);
+}
+
+std::string PathName(const ::testing::TestParamInfo<CodecPath>& path) {
+  return std::string(CodecPathName(path.param));
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, EveryCodecPath,
+                         ::testing::Values(CodecPath::kPortable, CodecPath::kSse2, CodecPath::kAvx2,
+                                           CodecPath::kAvx512),
+                         PathName);
+
+TEST(CodecPath, NamesAndTheProcessorsPaths) {
+  for (const CodecPath path : PathsThisProcessorRuns()) {
+    EXPECT_EQ(CodecPathNamed(CodecPathName(path)), path);
+  }
+  EXPECT_EQ(PathsThisProcessorRuns().front(), CodecPath::kPortable);
+  EXPECT_EQ(CodecPathNamed("avx3"), std::nullopt);
 }
 
 bool HasZeroBeforeSingleBlank(const std::string& text) {

@@ -101,18 +101,19 @@ std::optional<LogDate> ParseIsoDate(std::string_view text) {
 
 namespace {
 
-// `value` in `digits` digits, zeros in front (a log shows millions of these: no printf).
+// `value` in two digits, or four for a year (zeros in front); a log shows millions of these,
+// so no printf. Values outside 0-9999 (no date the logs hold) are shown whole.
 void AppendDigits(std::string& text, int value, int digits) {
-  char buffer[8];
-  const bool negative = value < 0;
-  unsigned rest = negative ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
-  int length = 0;
-  do {
-    buffer[length++] = static_cast<char>('0' + rest % 10);
-    rest /= 10;
-  } while ((rest > 0 || length < digits) && length < 8);
-  if (negative) text += '-';
-  while (length > 0) text += buffer[--length];
+  if (value < 0 || value > 9999 || (digits == 2 && value > 99)) {
+    text += std::to_string(value);
+    return;
+  }
+  if (digits == 4) {
+    text += static_cast<char>('0' + value / 1000);
+    text += static_cast<char>('0' + value / 100 % 10);
+  }
+  text += static_cast<char>('0' + value / 10 % 10);
+  text += static_cast<char>('0' + value % 10);
 }
 
 void AppendIsoDate(std::string& text, const LogDate& date) {

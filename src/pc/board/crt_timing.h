@@ -21,6 +21,12 @@ struct CrtTiming {
 // The time one status read and the test of its bit take on the machine's processor.
 inline constexpr int64_t kStatusReadNs = 4'000;
 
+// Where in its scan line and in its frame the beam is.
+struct BeamPlace {
+  int64_t in_line = 0;
+  int64_t in_frame = 0;
+};
+
 class CrtBeam {
  public:
   // Advances the beam by one read, or to `clock_ns` when the clock is ahead, and returns the
@@ -31,21 +37,47 @@ class CrtBeam {
   }
   int64_t time_ns() const { return time_ns_; }
 
+  // The beam's place at time `ns`. Worked out from the place last asked for when the beam has
+  // moved on by less than a line since, as it does read by read: a retrace wait asks tens of
+  // thousands of times as a window is drawn, and two divisions each time would cost more than
+  // all the rest of a read.
+  BeamPlace PlaceAt(const CrtTiming& timing, int64_t ns) {
+    const int64_t frame_ns = timing.line_ns * timing.lines_per_frame;
+    const int64_t moved = ns - place_ns_;
+    if (place_known_ && moved >= 0 && moved < timing.line_ns && timing.line_ns == place_line_ns_ &&
+        frame_ns == place_frame_ns_) {
+      place_.in_line += moved;
+      if (place_.in_line >= timing.line_ns) place_.in_line -= timing.line_ns;
+      place_.in_frame += moved;
+      if (place_.in_frame >= frame_ns) place_.in_frame -= frame_ns;
+    } else {
+      place_ = BeamPlace{ns % timing.line_ns, ns % frame_ns};
+      place_line_ns_ = timing.line_ns;
+      place_frame_ns_ = frame_ns;
+      place_known_ = true;
+    }
+    place_ns_ = ns;
+    return place_;
+  }
+
  private:
   int64_t time_ns_ = 0;
+  bool place_known_ = false;
+  int64_t place_ns_ = 0;
+  int64_t place_line_ns_ = 0;
+  int64_t place_frame_ns_ = 0;
+  BeamPlace place_;
 };
 
-// Whether the vertical sync of a Hercules-type card is on at time `ns`.
-inline bool InVerticalRetrace(const CrtTiming& timing, int64_t ns) {
-  const int64_t frame_ns = timing.line_ns * timing.lines_per_frame;
-  return ns % frame_ns >= timing.line_ns * timing.displayed_lines;
+// Whether the vertical sync of a Hercules-type card is on at the place.
+inline bool InVerticalRetrace(const CrtTiming& timing, BeamPlace place) {
+  return place.in_frame >= timing.line_ns * timing.displayed_lines;
 }
 
-// The status bits 0 and 3 at time `ns`. Inline: a retrace wait reads the status port a few
-// times a scan line, tens of thousands of times as a window is drawn.
-inline uint8_t CrtStatusBits(const CrtTiming& timing, int64_t ns) {
-  const bool vertical = InVerticalRetrace(timing, ns);
-  const bool horizontal = ns % timing.line_ns >= timing.line_ns - timing.horizontal_blank_ns;
+// The status bits 0 and 3 at the place.
+inline uint8_t CrtStatusBits(const CrtTiming& timing, BeamPlace place) {
+  const bool vertical = InVerticalRetrace(timing, place);
+  const bool horizontal = place.in_line >= timing.line_ns - timing.horizontal_blank_ns;
   return static_cast<uint8_t>(((vertical || horizontal) ? 0x01 : 0) | (vertical ? 0x08 : 0));
 }
 

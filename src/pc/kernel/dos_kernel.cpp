@@ -62,7 +62,7 @@ DosKernel::DosKernel(Machine& machine, Clock& clock, ClockStore& clock_store, Do
     }
     const std::filesystem::path root = std::filesystem::absolute(directory);
     CheckDriveAttributes(letter, root);
-    k.drives[DriveNumber(letter)] = Drive{root, {}};
+    k.drives[DriveNumber(letter)] = Drive{root, {}, std::nullopt};
   }
   const char current = UpperLetter(config.current_drive);
   if (current >= 'A' && current <= 'Z' && k.drives[DriveNumber(current)]) {

@@ -95,6 +95,9 @@ class DosKernel {
   // Commit file (68h): what was written reaches the disk; a write the disk could not keep
   // (a full or failing network share reports it only now) fails here.
   DosStatus Commit(Handle handle);
+  // Starts writing the file's data to the disk without waiting for it (no DOS service: a hint
+  // before the commits of several files, which then overlap). Failures are left for Commit.
+  void StartCommit(Handle handle);
   // Locks the whole file (5Ch over every byte) with a POSIX record lock, which network
   // filesystems carry to every station sharing the file. Waits while another process holds a
   // lock on it, up to kLockWait, then kLockViolation. The lock lasts until the handle is

@@ -34,6 +34,14 @@ inline uint8_t DriveNumber(char letter) { return static_cast<uint8_t>(letter - '
 struct Drive {
   std::filesystem::path root;        // as configured
   std::vector<std::string> current;  // current directory, DOS components
+  // The canonical form of `root` as last worked out, and the directory it named then (device
+  // and inode): kept while both names still lead to that directory.
+  struct CanonicalRoot {
+    std::filesystem::path path;
+    dev_t device = 0;
+    ino_t inode = 0;
+  };
+  mutable std::optional<CanonicalRoot> canonical;
 };
 
 struct OpenFile {

@@ -14,21 +14,53 @@
 
 namespace quillbex::pc {
 
-void DosKernel::Impl::CheckDriveReady(uint8_t drive, bool writing) const {
+namespace {
+
+// The drive's root directory as it stands now, or a drive that is not ready.
+struct stat ReadyRoot(const std::filesystem::path& root, uint8_t drive, bool writing) {
   struct stat info {};
-  const std::filesystem::path& root = drives[drive]->root;
   if (stat(root.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
       access(root.c_str(), R_OK | X_OK) != 0) {
     throw HostFailure{drive, writing, CriticalErrorCode::kDriveNotReady};
   }
+  return info;
 }
 
+bool SameDirectory(const struct stat& info, dev_t device, ino_t inode) {
+  return info.st_dev == device && info.st_ino == inode;
+}
+
+}  // namespace
+
+void DosKernel::Impl::CheckDriveReady(uint8_t drive, bool writing) const {
+  ReadyRoot(drives[drive]->root, drive, writing);
+}
+
+// The root's canonical path is worked out again only when the directory under the configured
+// name is another than it was, or the canonical path no longer leads to it (a directory on
+// the way was moved or replaced, a link changed): one stat more than the readiness check,
+// rather than a walk of every component of the root at every call.
 std::filesystem::path DosKernel::Impl::CanonicalRoot(uint8_t drive, bool writing) const {
-  CheckDriveReady(drive, writing);
-  std::unique_ptr<char, decltype(&free)> real(realpath(drives[drive]->root.c_str(), nullptr),
-                                              &free);
+  const Drive& configured = *drives[drive];
+  const struct stat now = ReadyRoot(configured.root, drive, writing);
+  if (const auto& cached = configured.canonical;
+      cached && SameDirectory(now, cached->device, cached->inode)) {
+    struct stat there {};
+    if (stat(cached->path.c_str(), &there) == 0 &&
+        SameDirectory(there, cached->device, cached->inode)) {
+      return cached->path;
+    }
+  }
+  std::unique_ptr<char, decltype(&free)> real(realpath(configured.root.c_str(), nullptr), &free);
   if (!real) throw HostFailure{drive, writing, CriticalErrorCode::kDriveNotReady};
-  return real.get();
+  struct stat resolved {};
+  if (stat(real.get(), &resolved) != 0 || !SameDirectory(resolved, now.st_dev, now.st_ino)) {
+    // Moved again while this looked: nothing is kept, and this call goes by what it found.
+    configured.canonical.reset();
+    return real.get();
+  }
+  configured.canonical = Drive::CanonicalRoot{real.get(), resolved.st_dev, resolved.st_ino};
+  return configured.canonical->path;
 }
 
 DosResult<Location> DosKernel::Impl::Locate(std::string_view path, LastComponent last,

@@ -5,13 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <chrono>
-#include <thread>
 
 #include "pc/kernel/dos_kernel.h"
 #include "pc/kernel/dos_kernel_impl.h"
+#include "pc/kernel/record_lock_wait.h"
 
 namespace quillbex::pc {
 
@@ -29,6 +27,12 @@ DosStatus DosKernel::Commit(Handle handle) {
   });
 }
 
+void DosKernel::StartCommit(Handle handle) {
+  const OpenFile* file = impl_->FileOf(handle);
+  if (file == nullptr || file->access == OpenAccess::kRead || file->medium_read_only) return;
+  sync_file_range(file->fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
 DosStatus DosKernel::Lock(Handle handle) {
   Impl& k = *impl_;
   k.Enter();
@@ -41,18 +45,15 @@ DosStatus DosKernel::Lock(Handle handle) {
     const bool host_read_only = file->access == OpenAccess::kRead || file->medium_read_only;
     whole.l_type = host_read_only ? F_RDLCK : F_WRLCK;
     whole.l_whence = SEEK_SET;  // from byte 0, length 0: every byte, also those still to come
-    const auto give_up = std::chrono::steady_clock::now() + kLockWait;
-    // Polled rather than waited for in the host: a station holding the lock longer than
-    // kLockWait makes this one report it instead of hanging the logon.
-    std::chrono::milliseconds pause{1};
-    while (fcntl(file->fd, F_SETLK, &whole) != 0) {
-      if (errno == EINTR) continue;
-      if (errno != EACCES && errno != EAGAIN) {
+    // Waited for in the host, woken when the holder lets go; a station holding the lock longer
+    // than kLockWait makes this one report it instead of hanging the logon.
+    switch (LockWithin(file->fd, whole, kLockWait)) {
+      case LockWaitOutcome::kTaken:
+        break;
+      case LockWaitOutcome::kTimedOut:
+        return DosError::kLockViolation;
+      case LockWaitOutcome::kFailed:
         return k.HostError(errno, file->drive, true, DosError::kAccessDenied);
-      }
-      if (std::chrono::steady_clock::now() >= give_up) return DosError::kLockViolation;
-      std::this_thread::sleep_for(pause);
-      pause = std::min(pause * 2, std::chrono::milliseconds{50});
     }
     // The name may have been removed or given to another file while this waited (a station
     // that took back a log it had just made deletes it): then this handle holds a file no one
