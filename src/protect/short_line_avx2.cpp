@@ -226,6 +226,44 @@ QUILLBEX_STEP Line ReorderedFrom(const uint8_t* bytes, std::size_t size) {
   return line;
 }
 
+// The 4-byte groups of `line` that `index` names, 0 ... 15; from 16 on, zero.
+QUILLBEX_STEP __m256i GroupsOf(const Line& line, __m256i index) {
+  const __m256i picked = _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(line.low, index),
+                                            _mm256_permutevar8x32_epi32(line.high, index),
+                                            _mm256_cmpgt_epi32(index, _mm256_set1_epi32(7)));
+  return _mm256_and_si256(picked, _mm256_cmpgt_epi32(_mm256_set1_epi32(16), index));
+}
+
+// The 64 bytes of `line` moved down by `places` (0 to 64), zeros coming in from above, without
+// a trip through memory: as ShiftedDown, over both registers.
+QUILLBEX_STEP Line LineShiftedDown(const Line& line, std::size_t places) {
+  const __m256i bits = _mm256_set1_epi32(static_cast<int>(places % 4) * 8);
+  const __m256i rest = _mm256_sub_epi32(_mm256_set1_epi32(32), bits);
+  const __m256i index = _mm256_add_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7),
+                                         _mm256_set1_epi32(static_cast<int>(places / 4)));
+  const __m256i one = _mm256_set1_epi32(1);
+  const __m256i eight = _mm256_set1_epi32(8);
+  const __m256i high_index = _mm256_add_epi32(index, eight);
+  return Line{
+      _mm256_or_si256(_mm256_srlv_epi32(GroupsOf(line, index), bits),
+                      _mm256_sllv_epi32(GroupsOf(line, _mm256_add_epi32(index, one)), rest)),
+      _mm256_or_si256(_mm256_srlv_epi32(GroupsOf(line, high_index), bits),
+                      _mm256_sllv_epi32(GroupsOf(line, _mm256_add_epi32(high_index, one)), rest))};
+}
+
+// The reordering of line_order.h on a line in registers: the line reversed (byte i at place
+// 63 - i) and moved down so that byte i lands at size - 3 - i; then the last two, wrapped
+// round, taken from the protected line itself, which the unscrambling has not touched.
+QUILLBEX_STEP Line ReorderedUnscrambled(const Line& unscrambled, std::string_view line) {
+  const std::size_t size = line.size();
+  if (size < 2) return unscrambled;
+  Line reordered =
+      LineShiftedDown(Line{Reversed(unscrambled.high), Reversed(unscrambled.low)}, 66 - size);
+  Put(reordered, size - 2, UnscrambledByte(line, size - 1));
+  Put(reordered, size - 1, UnscrambledByte(line, size - 2));
+  return reordered;
+}
+
 // The marked bytes of `eight` (its low 8) at `to`, in order: 8 bytes written.
 QUILLBEX_STEP std::size_t Compress8(__m128i bytes, int from, unsigned bits, uint8_t* to) {
   const __m128i shuffle = _mm_add_epi8(
@@ -309,10 +347,7 @@ QUILLBEX_PATH_TARGET bool Restore(std::string_view line, std::string& text) {
   if (size > kMaxShort) return false;
   Line unscrambled = LoadFirst(reinterpret_cast<const uint8_t*>(line.data()), size);
   PairThenComplement(unscrambled, size, 0x55);
-  Padded stored;
-  _mm256_store_si256(reinterpret_cast<__m256i*>(stored.at), unscrambled.low);
-  _mm256_store_si256(reinterpret_cast<__m256i*>(stored.at + 32), unscrambled.high);
-  const Line compressed = ReorderedFrom(stored.at, size);
+  const Line compressed = ReorderedUnscrambled(unscrambled, line);
 
   // Run markers, each with the count byte after it; a marker without one is corrupt, which the
   // general code reports.

@@ -15,8 +15,11 @@ namespace {
 
 #define QUILLBEX_PATH_TARGET __attribute__((target("sse2")))
 
+// 16 bytes as two 8-byte loads: the bytes were just written a word at a time, and a load that
+// takes bytes from two earlier stores waits until both have reached the cache.
 QUILLBEX_PATH_TARGET __m128i Load(const uint8_t* bytes) {
-  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+  return _mm_set_epi64x(static_cast<long long>(LoadWord(bytes + 8)),
+                        static_cast<long long>(LoadWord(bytes)));
 }
 
 QUILLBEX_PATH_TARGET Mask PathEqualMask(const uint8_t* bytes, std::size_t size, uint8_t byte) {

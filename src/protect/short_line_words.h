@@ -66,7 +66,13 @@ inline constexpr uint64_t kEachByte = 0x0101010101010101;
 inline void CopyInWords(const char* from, std::size_t size, uint8_t* to) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(from);
   std::size_t at = 0;
-  for (; at + 8 <= size; at += 8) StoreWord(to + at, LoadWord(bytes + at));
+  for (; at + 8 <= size; at += 8) {
+    uint64_t word = LoadWord(bytes + at);
+    // Kept a loop of words: the compiler would make it a string move, whose stores the loads
+    // that follow cannot take their bytes from until the move has reached the cache.
+    __asm__("" : "+r"(word));
+    StoreWord(to + at, word);
+  }
   const std::size_t rest = size - at;
   if (rest == 0) return;
   uint64_t last = 0;
