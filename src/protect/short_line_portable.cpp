@@ -19,9 +19,6 @@ Mask PathHighMask(const uint8_t* bytes, std::size_t size) { return HighMaskByWor
 void PathPairThenComplement(uint8_t* bytes, std::size_t size, uint64_t own_bits) {
   PairThenComplementByWords(bytes, size, own_bits);
 }
-std::size_t PathCompress(const uint8_t* values, Mask kept, std::size_t size, uint8_t* to) {
-  return CompressByBytes(values, kept, size, to);
-}
 std::size_t PathExpand(const uint8_t* compressed, Mask, std::size_t from, std::size_t end,
                        uint8_t* to, std::size_t at) {
   return ExpandByBytes(compressed, from, end, to, at);

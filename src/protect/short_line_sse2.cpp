@@ -68,11 +68,6 @@ QUILLBEX_PATH_TARGET void PathPairThenComplement(uint8_t* bytes, std::size_t siz
   if (size % 2 == 1) bytes[size - 1] = odd_last;
 }
 
-QUILLBEX_PATH_TARGET std::size_t PathCompress(const uint8_t* values, Mask kept, std::size_t size,
-                                              uint8_t* to) {
-  return CompressByBytes(values, kept, size, to);
-}
-
 QUILLBEX_PATH_TARGET std::size_t PathExpand(const uint8_t* compressed, Mask, std::size_t from,
                                             std::size_t end, uint8_t* to, std::size_t at) {
   return ExpandByBytes(compressed, from, end, to, at);
