@@ -165,7 +165,7 @@ QUILLBEX_STEP void Put(Line& line, std::size_t place, uint8_t byte) {
 }
 
 // The pair step and the complement step on the first `size` bytes, as
-// PairThenComplementByWords: each nibble reversed by table, the partner brought by a shuffle.
+// PairThenComplementWord: each nibble reversed by table, the partner brought by a shuffle.
 QUILLBEX_STEP __m256i PairThenComplement(__m256i x, __m256i own) {
   const __m256i low_reversed =
       _mm256_setr_epi8(0x00, char(0x80), 0x40, char(0xC0), 0x20, char(0xA0), 0x60, char(0xE0), 0x10,
@@ -286,7 +286,7 @@ QUILLBEX_STEP std::size_t Compress(const Line& line, Mask kept, std::size_t size
 }
 
 // Expands the compressed bytes from ... end (none a run marker or its count) at `to` + `at`, 8
-// at a time, as ExpandByBytes; returns the new end. Writes up to 16 bytes past it.
+// at a time, as ExpandByWords; returns the new end. Writes up to 16 bytes past it.
 QUILLBEX_STEP std::size_t Expand(const uint8_t* compressed, Mask with_blank, std::size_t from,
                                  std::size_t end, uint8_t* to, std::size_t at) {
   const __m128i blanks = _mm_set1_epi8(static_cast<char>(kBlank));

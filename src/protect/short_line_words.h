@@ -133,47 +133,6 @@ inline void SetHighBits(uint8_t* bytes, std::size_t size, Mask mask) {
   }
 }
 
-// The reordering of line_order.h, the same both ways: byte i goes to place size - 3 - i, and
-// the last two, wrapped round, to 2 * size - 3 - i. Reads up to 8 bytes before `from` and
-// writes up to 8 past the end of `to` (see Padded).
-inline void Reorder(const uint8_t* from, uint8_t* to, std::size_t size) {
-  if (size < 2) {
-    if (size == 1) to[0] = from[0];
-    return;
-  }
-  for (std::size_t place = 0; place + 2 < size; place += 8) {
-    // Places place ... place + 7 take bytes size - 3 - place down to size - 10 - place.
-    const std::ptrdiff_t last =
-        static_cast<std::ptrdiff_t>(size) - 3 - static_cast<std::ptrdiff_t>(place);
-    StoreWord(to + place, __builtin_bswap64(LoadWord(from + last - 7)));
-  }
-  to[size - 2] = from[size - 1];
-  to[size - 1] = from[size - 2];
-}
-
-inline constexpr uint64_t kEvenBitsOfBytes = kEachByte * 0x55;
-inline constexpr uint64_t kOddBitsOfBytes = kEachByte * 0xAA;
-
-// The pair step and the complement step over the first `size` bytes, a word at a time: each
-// byte reversed and complemented, then its own bits (0xAA for Scramble; 0x55 for Unscramble,
-// whose exchange of the pair's bytes that gives) mixed with its partner's. A last odd byte is
-// only reversed and complemented.
-inline void PairThenComplementByWords(uint8_t* bytes, std::size_t size, uint64_t own_bits) {
-  if (size == 0) return;
-  const uint8_t odd_last = static_cast<uint8_t>(~ReversedBits(bytes[size - 1]));
-  for (std::size_t k = 0; k < Words(size); ++k) {
-    uint64_t x = LoadWord(bytes + 8 * k);
-    x = ((x >> 1) & kEvenBitsOfBytes) | ((x & kEvenBitsOfBytes) << 1);
-    x = ((x >> 2) & (kEachByte * 0x33)) | ((x & (kEachByte * 0x33)) << 2);
-    x = ((x >> 4) & (kEachByte * 0x0F)) | ((x & (kEachByte * 0x0F)) << 4);
-    x = ~x;
-    constexpr uint64_t kFirstOfPairs = 0x00FF00FF00FF00FF;
-    const uint64_t partner = ((x >> 8) & kFirstOfPairs) | ((x & kFirstOfPairs) << 8);
-    StoreWord(bytes + 8 * k, (x & own_bits) | (partner & ~own_bits));
-  }
-  if (size % 2 == 1) bytes[size - 1] = odd_last;
-}
-
 // For each 8 bits, how the bytes of a word that they mark move down to its low end: those
 // kept, then the bytes moving down by 1, 2 and 4 places, in that order (each kept byte moves
 // by the number of bytes dropped below it, a bit of that number at a time, and never lands on
@@ -268,8 +227,9 @@ inline uint64_t WithByte(uint64_t word, std::size_t k, std::size_t place, uint8_
   return (word & ~(uint64_t{0xFF} << shift)) | (uint64_t{byte} << shift);
 }
 
-// The pair step and the complement step of one word of 8 whole bytes, as
-// PairThenComplementByWords.
+// The pair step and the complement step on one word, 8 whole bytes: each byte reversed and
+// complemented, then its own bits (0xAA for Scramble; 0x55 for Unscramble, whose exchange of
+// the pair's bytes that gives) mixed with its partner's.
 inline uint64_t PairThenComplementWord(uint64_t x, uint64_t own_bits) {
   x = ((x >> 1) & (kEachByte * 0x55)) | ((x & (kEachByte * 0x55)) << 1);
   x = ((x >> 2) & (kEachByte * 0x33)) | ((x & (kEachByte * 0x33)) << 2);
@@ -302,8 +262,8 @@ inline void StorePartWord(uint8_t* out, std::size_t count, uint64_t word) {
   if (count & 1) *out = static_cast<uint8_t>(word);
 }
 
-// The compressed line, reordered (as Reorder) and scrambled, as the `length` bytes of `line`:
-// made in whole words and written straight into it.
+// The compressed line, reordered (as line_order.h has it) and scrambled, as the `length` bytes of
+// `line`: made in whole words and written straight into it.
 inline void StoreProtected(const LineWords& compressed, std::size_t length, std::string& line) {
   line.resize(length);
   auto* out = reinterpret_cast<uint8_t*>(line.data());
@@ -333,6 +293,38 @@ inline void StoreProtected(const LineWords& compressed, std::size_t length, std:
   if (length % 8 != 0) StorePartWord(out + 8 * whole, length % 8, words[whole]);
 }
 
+// The first steps of restoring a line of up to 64 bytes: Unscramble, then the reordering of
+// line_order.h, into `compressed` (with room as Padded's), in whole words throughout.
+inline void UnscrambleAndReorder(std::string_view line, uint8_t* compressed) {
+  const std::size_t size = line.size();
+  if (size < 2) {
+    if (size == 1)
+      compressed[0] = static_cast<uint8_t>(~ReversedBits(static_cast<uint8_t>(line[0])));
+    return;
+  }
+  alignas(8) uint8_t copy[kMaxShort + 8];
+  CopyInWords(line.data(), size, copy);
+  LineWords unscrambled;
+  const std::size_t count = Words(size);
+  for (std::size_t k = 0; k < count; ++k) {
+    unscrambled.words[k] = PairThenComplementWord(LoadWord(copy + 8 * k), kEachByte * 0x55);
+  }
+  if (size % 2 == 1) {
+    PutByte(unscrambled.words, size - 1,
+            static_cast<uint8_t>(~ReversedBits(static_cast<uint8_t>(line[size - 1]))));
+  }
+  unscrambled.words[count] = 0;
+  uint64_t words[kMaxShort / 8];
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::ptrdiff_t first =
+        static_cast<std::ptrdiff_t>(size) - 10 - static_cast<std::ptrdiff_t>(8 * k);
+    words[k] = __builtin_bswap64(WordAt(unscrambled, first));
+  }
+  PutByte(words, size - 2, ByteAt(unscrambled, size - 1));
+  PutByte(words, size - 1, ByteAt(unscrambled, size - 2));
+  for (std::size_t k = 0; k < count; ++k) StoreWord(compressed + 8 * k, words[k]);
+}
+
 // Puts `byte` at place `place` of the bytes, through the whole word it lies in (bytes written a
 // word at a time, read back a word at a time).
 inline void PutByteInWord(uint8_t* bytes, std::size_t place, uint8_t byte) {
@@ -340,16 +332,66 @@ inline void PutByteInWord(uint8_t* bytes, std::size_t place, uint8_t byte) {
   StoreWord(word_start, WithByte(LoadWord(word_start), 0, place % 8, byte));
 }
 
-// Expands the compressed bytes from ... end (none a run marker or its count) at `to` + `at`:
-// each byte without its high bit, and a blank after those that had it. Returns the new end.
-// Writes up to 1 byte past it.
-inline std::size_t ExpandByBytes(const uint8_t* compressed, std::size_t from, std::size_t end,
-                                 uint8_t* to, std::size_t at) {
-  for (std::size_t i = from; i < end; ++i) {
-    const uint8_t byte = compressed[i];
-    to[at] = byte & 0x7F;
-    to[at + 1] = kBlank;
-    at += 1 + (byte >> 7);
+// For each 4 bits marking which of 4 bytes a blank follows: how the bytes move up a word to
+// their places, by 2 places and then by 1 (each by the number of blanks below it, a bit of that
+// number at a time, never landing on another), the blanks between them, and how many bytes
+// the 4 give.
+struct Expansion {
+  uint64_t moves[2];
+  uint64_t blanks;
+  unsigned count;
+};
+
+inline constexpr std::array<Expansion, 16> kExpansions = [] {
+  std::array<Expansion, 16> table{};
+  for (unsigned bits = 0; bits < 16; ++bits) {
+    Expansion& expansion = table[bits];
+    unsigned place[4] = {};
+    unsigned distance[4] = {};
+    unsigned blanks = 0;
+    for (unsigned k = 0; k < 4; ++k) {
+      place[k] = k;
+      distance[k] = blanks;
+      blanks += (bits >> k) & 1;
+    }
+    for (unsigned step = 0; step < 2; ++step) {
+      const unsigned by = 2 >> step;
+      for (unsigned k = 0; k < 4; ++k) {
+        if (distance[k] & by) {
+          expansion.moves[step] |= uint64_t{0xFF} << (8 * place[k]);
+          place[k] += by;
+        }
+      }
+    }
+    for (unsigned k = 0; k < 4; ++k) {
+      if ((bits >> k) & 1) expansion.blanks |= uint64_t{kBlank} << (8 * (place[k] + 1));
+    }
+    expansion.count = 4 + blanks;
+  }
+  return table;
+}();
+
+// Expands the compressed bytes from ... end (none a run marker or its count) at `to` + `at`, 4
+// at a time: each byte without its high bit, and a blank after those that `with_blank` marks.
+// Returns the new end. Writes up to 8 bytes past it.
+inline std::size_t ExpandByWords(const uint8_t* compressed, Mask with_blank, std::size_t from,
+                                 std::size_t end, uint8_t* to, std::size_t at) {
+  for (std::size_t i = from; i < end; i += 4) {
+    // A last piece of fewer than 4 bytes is written whole all the same; what lies past `end`
+    // is written over next or cut off.
+    const std::size_t taken = end - i < 4 ? end - i : 4;
+    const auto bits = static_cast<unsigned>((with_blank >> i) & ((1u << taken) - 1));
+    const Expansion& expansion = kExpansions[bits];
+    uint32_t four;
+    std::memcpy(&four, compressed + i, 4);
+    if constexpr (std::endian::native == std::endian::big) four = __builtin_bswap32(four);
+    uint64_t word = four;
+    for (unsigned step = 0; step < 2; ++step) {
+      const uint64_t moving = word & expansion.moves[step];
+      word = (word ^ moving) | (moving << (16 >> step));
+    }
+    StoreWord(to + at, (word & (kEachByte * 0x7F)) | expansion.blanks);
+    at += taken + (expansion.count - 4);
   }
   return at;
 }
