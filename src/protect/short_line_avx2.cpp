@@ -333,7 +333,11 @@ QUILLBEX_PATH_TARGET bool Protect(std::string_view text, std::string& line) {
     Put(values, start + 1, static_cast<uint8_t>(kRunMarker | length));
   }
 
-  Padded compressed{};  // the bytes around the compressed ones are read, never kept
+  // The reordering reads up to 64 bytes before the compressed ones (never kept): those are set,
+  // the rest is written by the compression before it is read.
+  Padded compressed;
+  _mm256_store_si256(reinterpret_cast<__m256i*>(compressed.before), _mm256_setzero_si256());
+  _mm256_store_si256(reinterpret_cast<__m256i*>(compressed.before + 32), _mm256_setzero_si256());
   const std::size_t length = Compress(values, kept, size, compressed.at);
   Line protected_form = ReorderedFrom(compressed.at, length);
   PairThenComplement(protected_form, length, 0xAA);

@@ -175,11 +175,12 @@ inline constexpr std::array<Compaction, 256> kCompactions = [] {
 // The bytes of `word` that `bits` marks, in order from its low end, zeros above them.
 inline uint64_t CompactedWord(uint64_t word, const Compaction& compaction) {
   word &= compaction.kept;
-  for (unsigned step = 0; step < 3; ++step) {
-    const uint64_t moving = word & compaction.moves[step];
-    word = (word ^ moving) | (moving >> (8 << step));
-  }
-  return word;
+  uint64_t moving = word & compaction.moves[0];
+  word = (word ^ moving) | (moving >> 8);
+  moving = word & compaction.moves[1];
+  word = (word ^ moving) | (moving >> 16);
+  moving = word & compaction.moves[2];
+  return (word ^ moving) | (moving >> 32);
 }
 
 // A protected line being made, as whole words (little-endian byte order, byte 0 lowest), with
@@ -208,9 +209,12 @@ inline std::size_t CompressByWords(const uint8_t* values, Mask kept, std::size_t
   return count;
 }
 
-// The 8 bytes from byte `first` on (which may be below 0, down to -8) of the words.
+// The 8 bytes from byte `first` on of the words. Below 0 they are the zero word before them;
+// a word wholly below 0 (asked for by the reordering, which keeps none of its bytes) is that
+// word.
 inline uint64_t WordAt(const LineWords& line, std::ptrdiff_t first) {
   const uint64_t* words = line.words;
+  if (first < -8) first = -8;
   const std::ptrdiff_t at = first >= 0 ? first / 8 : -1;
   const auto shift = static_cast<unsigned>(first - 8 * at) * 8;
   return (words[at] >> shift) | ((words[at + 1] << 1) << (63 - shift));
@@ -386,10 +390,10 @@ inline std::size_t ExpandByWords(const uint8_t* compressed, Mask with_blank, std
     std::memcpy(&four, compressed + i, 4);
     if constexpr (std::endian::native == std::endian::big) four = __builtin_bswap32(four);
     uint64_t word = four;
-    for (unsigned step = 0; step < 2; ++step) {
-      const uint64_t moving = word & expansion.moves[step];
-      word = (word ^ moving) | (moving << (16 >> step));
-    }
+    uint64_t moving = word & expansion.moves[0];
+    word = (word ^ moving) | (moving << 16);
+    moving = word & expansion.moves[1];
+    word = (word ^ moving) | (moving << 8);
     StoreWord(to + at, (word & (kEachByte * 0x7F)) | expansion.blanks);
     at += taken + (expansion.count - 4);
   }
