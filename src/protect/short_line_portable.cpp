@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "protect/short_line_codec.h"
+#include "protect/short_line_word_steps.h"
 #include "protect/short_line_words.h"
 
 namespace quillbex::protect::short_line {

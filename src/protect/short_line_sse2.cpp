@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "protect/short_line_codec.h"
+#include "protect/short_line_word_steps.h"
 #include "protect/short_line_words.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
