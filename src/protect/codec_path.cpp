@@ -85,12 +85,26 @@ CodecPath ChosenAtStart() {
   return best;
 }
 
-std::atomic<int>& InUse() {
-  static std::atomic<int> path{static_cast<int>(ChosenAtStart())};
-  return path;
+}  // namespace
+
+namespace codec_path_detail {
+
+std::atomic<int> path_in_use{-1};
+
+// Once, at the first line: QUILLBEX_CODEC_PATH is read only then.
+CodecPath ChooseCodecPath() {
+  static const CodecPath chosen = [] {
+    const CodecPath path = ChosenAtStart();
+    int unchosen = -1;
+    path_in_use.compare_exchange_strong(unchosen, static_cast<int>(path),
+                                        std::memory_order_relaxed);
+    return path;
+  }();
+  const int path = path_in_use.load(std::memory_order_relaxed);
+  return path >= 0 ? static_cast<CodecPath>(path) : chosen;
 }
 
-}  // namespace
+}  // namespace codec_path_detail
 
 std::string_view CodecPathName(CodecPath path) {
   switch (path) {
@@ -126,13 +140,10 @@ std::vector<CodecPath> PathsThisProcessorRuns() {
   return paths;
 }
 
-CodecPath ActiveCodecPath() {
-  return static_cast<CodecPath>(InUse().load(std::memory_order_relaxed));
-}
-
 bool UseCodecPath(CodecPath path) {
   if (!ProcessorRuns(path)) return false;
-  InUse().store(static_cast<int>(path), std::memory_order_relaxed);
+  codec_path_detail::ChooseCodecPath();  // a forced path is still checked, as at any start
+  codec_path_detail::path_in_use.store(static_cast<int>(path), std::memory_order_relaxed);
   return true;
 }
 

@@ -8,6 +8,7 @@
 // environment forces one; a name not known, or a path the processor lacks, ends the program
 // with a message (a forced path must never quietly measure or test another).
 
+#include <atomic>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -25,8 +26,18 @@ bool ProcessorRuns(CodecPath path);
 // Every path this processor runs, the portable one first.
 std::vector<CodecPath> PathsThisProcessorRuns();
 
-// The path in use: QUILLBEX_CODEC_PATH's when set, else the best this processor runs.
-CodecPath ActiveCodecPath();
+namespace codec_path_detail {
+// The path in use, or -1 until the first line chooses it.
+extern std::atomic<int> path_in_use;
+CodecPath ChooseCodecPath();
+}  // namespace codec_path_detail
+
+// The path in use: QUILLBEX_CODEC_PATH's when set, else the best this processor runs. Read
+// at every short line, so kept to one load once chosen.
+inline CodecPath ActiveCodecPath() {
+  const int path = codec_path_detail::path_in_use.load(std::memory_order_relaxed);
+  return path >= 0 ? static_cast<CodecPath>(path) : codec_path_detail::ChooseCodecPath();
+}
 
 // For tests: makes `path` the one in use; false (and nothing changed) when the processor
 // does not run it.

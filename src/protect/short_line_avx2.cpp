@@ -165,7 +165,7 @@ QUILLBEX_STEP void Put(Line& line, std::size_t place, uint8_t byte) {
 }
 
 // The pair step and the complement step on the first `size` bytes, as
-// PairThenComplementByWords: each nibble reversed by table, the partner brought by a shuffle.
+// PairThenComplementWord: each nibble reversed by table, the partner brought by a shuffle.
 QUILLBEX_STEP __m256i PairThenComplement(__m256i x, __m256i own) {
   const __m256i low_reversed =
       _mm256_setr_epi8(0x00, char(0x80), 0x40, char(0xC0), 0x20, char(0xA0), 0x60, char(0xE0), 0x10,
@@ -226,6 +226,44 @@ QUILLBEX_STEP Line ReorderedFrom(const uint8_t* bytes, std::size_t size) {
   return line;
 }
 
+// The 4-byte groups of `line` that `index` names, 0 ... 15; from 16 on, zero.
+QUILLBEX_STEP __m256i GroupsOf(const Line& line, __m256i index) {
+  const __m256i picked = _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(line.low, index),
+                                            _mm256_permutevar8x32_epi32(line.high, index),
+                                            _mm256_cmpgt_epi32(index, _mm256_set1_epi32(7)));
+  return _mm256_and_si256(picked, _mm256_cmpgt_epi32(_mm256_set1_epi32(16), index));
+}
+
+// The 64 bytes of `line` moved down by `places` (0 to 64), zeros coming in from above, without
+// a trip through memory: as ShiftedDown, over both registers.
+QUILLBEX_STEP Line LineShiftedDown(const Line& line, std::size_t places) {
+  const __m256i bits = _mm256_set1_epi32(static_cast<int>(places % 4) * 8);
+  const __m256i rest = _mm256_sub_epi32(_mm256_set1_epi32(32), bits);
+  const __m256i index = _mm256_add_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7),
+                                         _mm256_set1_epi32(static_cast<int>(places / 4)));
+  const __m256i one = _mm256_set1_epi32(1);
+  const __m256i eight = _mm256_set1_epi32(8);
+  const __m256i high_index = _mm256_add_epi32(index, eight);
+  return Line{
+      _mm256_or_si256(_mm256_srlv_epi32(GroupsOf(line, index), bits),
+                      _mm256_sllv_epi32(GroupsOf(line, _mm256_add_epi32(index, one)), rest)),
+      _mm256_or_si256(_mm256_srlv_epi32(GroupsOf(line, high_index), bits),
+                      _mm256_sllv_epi32(GroupsOf(line, _mm256_add_epi32(high_index, one)), rest))};
+}
+
+// The reordering of line_order.h on a line in registers: the line reversed (byte i at place
+// 63 - i) and moved down so that byte i lands at size - 3 - i; then the last two, wrapped
+// round, taken from the protected line itself, which the unscrambling has not touched.
+QUILLBEX_STEP Line ReorderedUnscrambled(const Line& unscrambled, std::string_view line) {
+  const std::size_t size = line.size();
+  if (size < 2) return unscrambled;
+  Line reordered =
+      LineShiftedDown(Line{Reversed(unscrambled.high), Reversed(unscrambled.low)}, 66 - size);
+  Put(reordered, size - 2, UnscrambledByte(line, size - 1));
+  Put(reordered, size - 1, UnscrambledByte(line, size - 2));
+  return reordered;
+}
+
 // The marked bytes of `eight` (its low 8) at `to`, in order: 8 bytes written.
 QUILLBEX_STEP std::size_t Compress8(__m128i bytes, int from, unsigned bits, uint8_t* to) {
   const __m128i shuffle = _mm_add_epi8(
@@ -248,7 +286,7 @@ QUILLBEX_STEP std::size_t Compress(const Line& line, Mask kept, std::size_t size
 }
 
 // Expands the compressed bytes from ... end (none a run marker or its count) at `to` + `at`, 8
-// at a time, as ExpandByBytes; returns the new end. Writes up to 16 bytes past it.
+// at a time, as ExpandByWords; returns the new end. Writes up to 16 bytes past it.
 QUILLBEX_STEP std::size_t Expand(const uint8_t* compressed, Mask with_blank, std::size_t from,
                                  std::size_t end, uint8_t* to, std::size_t at) {
   const __m128i blanks = _mm_set1_epi8(static_cast<char>(kBlank));
@@ -295,7 +333,11 @@ QUILLBEX_PATH_TARGET bool Protect(std::string_view text, std::string& line) {
     Put(values, start + 1, static_cast<uint8_t>(kRunMarker | length));
   }
 
-  Padded compressed{};  // the bytes around the compressed ones are read, never kept
+  // The reordering reads up to 64 bytes before the compressed ones (never kept): those are set,
+  // the rest is written by the compression before it is read.
+  Padded compressed;
+  _mm256_store_si256(reinterpret_cast<__m256i*>(compressed.before), _mm256_setzero_si256());
+  _mm256_store_si256(reinterpret_cast<__m256i*>(compressed.before + 32), _mm256_setzero_si256());
   const std::size_t length = Compress(values, kept, size, compressed.at);
   Line protected_form = ReorderedFrom(compressed.at, length);
   PairThenComplement(protected_form, length, 0xAA);
@@ -309,10 +351,7 @@ QUILLBEX_PATH_TARGET bool Restore(std::string_view line, std::string& text) {
   if (size > kMaxShort) return false;
   Line unscrambled = LoadFirst(reinterpret_cast<const uint8_t*>(line.data()), size);
   PairThenComplement(unscrambled, size, 0x55);
-  Padded stored;
-  _mm256_store_si256(reinterpret_cast<__m256i*>(stored.at), unscrambled.low);
-  _mm256_store_si256(reinterpret_cast<__m256i*>(stored.at + 32), unscrambled.high);
-  const Line compressed = ReorderedFrom(stored.at, size);
+  const Line compressed = ReorderedUnscrambled(unscrambled, line);
 
   // Run markers, each with the count byte after it; a marker without one is corrupt, which the
   // general code reports.

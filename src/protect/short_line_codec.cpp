@@ -4,35 +4,28 @@ namespace quillbex::protect {
 
 namespace {
 
-// A path's two functions. The path in use is kept as these, looked up again only when the
-// path changes (tests change it): a lookup at every line would cost as much as some short
-// lines take.
+// A path's two functions.
 struct PathCode {
-  CodecPath path;
   bool (*protect)(std::string_view, std::string&);
   bool (*restore)(std::string_view, std::string&);
 };
 
-PathCode CodeOf(CodecPath path) {
-  switch (path) {
-    case CodecPath::kAvx512:
-      return {path, short_line::avx512::Protect, short_line::avx512::Restore};
-    case CodecPath::kAvx2:
-      return {path, short_line::avx2::Protect, short_line::avx2::Restore};
-    case CodecPath::kSse2:
-      return {path, short_line::sse2::Protect, short_line::sse2::Restore};
-    case CodecPath::kPortable:
-      break;
-  }
-  return {CodecPath::kPortable, short_line::portable::Protect, short_line::portable::Restore};
-}
+// By CodecPath: looked up at every line, which a search or a switch would make cost as much
+// as some short lines take.
+constexpr PathCode kCodeOf[] = {
+    {short_line::portable::Protect, short_line::portable::Restore},
+    {short_line::sse2::Protect, short_line::sse2::Restore},
+    {short_line::avx2::Protect, short_line::avx2::Restore},
+    {short_line::avx512::Protect, short_line::avx512::Restore},
+};
+static_assert(static_cast<int>(CodecPath::kPortable) == 0 &&
+              static_cast<int>(CodecPath::kSse2) == 1 && static_cast<int>(CodecPath::kAvx2) == 2 &&
+              static_cast<int>(CodecPath::kAvx512) == 3);
+
+const PathCode& CodeOf(CodecPath path) { return kCodeOf[static_cast<int>(path)]; }
 
 // The path in use is always one the processor runs; tests may change it between lines.
-const PathCode& ActiveCode() {
-  thread_local PathCode code = CodeOf(ActiveCodecPath());
-  if (code.path != ActiveCodecPath()) code = CodeOf(ActiveCodecPath());
-  return code;
-}
+const PathCode& ActiveCode() { return CodeOf(ActiveCodecPath()); }
 
 }  // namespace
 

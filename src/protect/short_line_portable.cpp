@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "protect/short_line_codec.h"
+#include "protect/short_line_word_steps.h"
 #include "protect/short_line_words.h"
 
 namespace quillbex::protect::short_line {
@@ -16,15 +17,9 @@ Mask PathEqualMask(const uint8_t* bytes, std::size_t size, uint8_t byte) {
   return EqualMaskByWords(bytes, size, byte);
 }
 Mask PathHighMask(const uint8_t* bytes, std::size_t size) { return HighMaskByWords(bytes, size); }
-void PathPairThenComplement(uint8_t* bytes, std::size_t size, uint64_t own_bits) {
-  PairThenComplementByWords(bytes, size, own_bits);
-}
-std::size_t PathCompress(const uint8_t* values, Mask kept, std::size_t size, uint8_t* to) {
-  return CompressByBytes(values, kept, size, to);
-}
-std::size_t PathExpand(const uint8_t* compressed, Mask, std::size_t from, std::size_t end,
-                       uint8_t* to, std::size_t at) {
-  return ExpandByBytes(compressed, from, end, to, at);
+std::size_t PathExpand(const uint8_t* compressed, Mask with_blank, std::size_t from,
+                       std::size_t end, uint8_t* to, std::size_t at) {
+  return ExpandByWords(compressed, with_blank, from, end, to, at);
 }
 
 std::size_t PathCountBits(Mask mask) { return CountBits(mask); }

@@ -1,7 +1,7 @@
 #pragma once
 
 // The pieces of the short-line codec that every path shares, in plain C++ on 64-bit words:
-// masks with one bit a byte, the byte order of a protected line, and the tables that the
+// masks with one bit a byte, words of a line read and written, and the tables that the
 // vector paths shuffle bytes by. A short line is at most 64 bytes, so one Mask covers it.
 
 #include <array>
@@ -66,7 +66,13 @@ inline constexpr uint64_t kEachByte = 0x0101010101010101;
 inline void CopyInWords(const char* from, std::size_t size, uint8_t* to) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(from);
   std::size_t at = 0;
-  for (; at + 8 <= size; at += 8) StoreWord(to + at, LoadWord(bytes + at));
+  for (; at + 8 <= size; at += 8) {
+    uint64_t word = LoadWord(bytes + at);
+    // Kept a loop of words: the compiler would make it a string move, whose stores the loads
+    // that follow cannot take their bytes from until the move has reached the cache.
+    __asm__("" : "+r"(word));
+    StoreWord(to + at, word);
+  }
   const std::size_t rest = size - at;
   if (rest == 0) return;
   uint64_t last = 0;
@@ -124,73 +130,6 @@ inline void SetHighBits(uint8_t* bytes, std::size_t size, Mask mask) {
     const uint64_t bits = kHighBitsOfBytes[(mask >> (8 * k)) & 0xFF];
     if (bits != 0) StoreWord(bytes + 8 * k, LoadWord(bytes + 8 * k) | bits);
   }
-}
-
-// The reordering of line_order.h, the same both ways: byte i goes to place size - 3 - i, and
-// the last two, wrapped round, to 2 * size - 3 - i. Reads up to 8 bytes before `from` and
-// writes up to 8 past the end of `to` (see Padded).
-inline void Reorder(const uint8_t* from, uint8_t* to, std::size_t size) {
-  if (size < 2) {
-    if (size == 1) to[0] = from[0];
-    return;
-  }
-  for (std::size_t place = 0; place + 2 < size; place += 8) {
-    // Places place ... place + 7 take bytes size - 3 - place down to size - 10 - place.
-    const std::ptrdiff_t last =
-        static_cast<std::ptrdiff_t>(size) - 3 - static_cast<std::ptrdiff_t>(place);
-    StoreWord(to + place, __builtin_bswap64(LoadWord(from + last - 7)));
-  }
-  to[size - 2] = from[size - 1];
-  to[size - 1] = from[size - 2];
-}
-
-inline constexpr uint64_t kEvenBitsOfBytes = kEachByte * 0x55;
-inline constexpr uint64_t kOddBitsOfBytes = kEachByte * 0xAA;
-
-// The pair step and the complement step over the first `size` bytes, a word at a time: each
-// byte reversed and complemented, then its own bits (0xAA for Scramble; 0x55 for Unscramble,
-// whose exchange of the pair's bytes that gives) mixed with its partner's. A last odd byte is
-// only reversed and complemented.
-inline void PairThenComplementByWords(uint8_t* bytes, std::size_t size, uint64_t own_bits) {
-  if (size == 0) return;
-  const uint8_t odd_last = static_cast<uint8_t>(~ReversedBits(bytes[size - 1]));
-  for (std::size_t k = 0; k < Words(size); ++k) {
-    uint64_t x = LoadWord(bytes + 8 * k);
-    x = ((x >> 1) & kEvenBitsOfBytes) | ((x & kEvenBitsOfBytes) << 1);
-    x = ((x >> 2) & (kEachByte * 0x33)) | ((x & (kEachByte * 0x33)) << 2);
-    x = ((x >> 4) & (kEachByte * 0x0F)) | ((x & (kEachByte * 0x0F)) << 4);
-    x = ~x;
-    constexpr uint64_t kFirstOfPairs = 0x00FF00FF00FF00FF;
-    const uint64_t partner = ((x >> 8) & kFirstOfPairs) | ((x & kFirstOfPairs) << 8);
-    StoreWord(bytes + 8 * k, (x & own_bits) | (partner & ~own_bits));
-  }
-  if (size % 2 == 1) bytes[size - 1] = odd_last;
-}
-
-// The bytes of `values` that `kept` marks, in order, at `to`; returns how many. Writes up to 8
-// bytes past them.
-inline std::size_t CompressByBytes(const uint8_t* values, Mask kept, std::size_t size,
-                                   uint8_t* to) {
-  std::size_t count = 0;
-  for (std::size_t i = 0; i < size; ++i) {
-    to[count] = values[i];
-    count += (kept >> i) & 1;
-  }
-  return count;
-}
-
-// Expands the compressed bytes from ... end (none a run marker or its count) at `to` + `at`:
-// each byte without its high bit, and a blank after those that had it. Returns the new end.
-// Writes up to 1 byte past it.
-inline std::size_t ExpandByBytes(const uint8_t* compressed, std::size_t from, std::size_t end,
-                                 uint8_t* to, std::size_t at) {
-  for (std::size_t i = from; i < end; ++i) {
-    const uint8_t byte = compressed[i];
-    to[at] = byte & 0x7F;
-    to[at + 1] = kBlank;
-    at += 1 + (byte >> 7);
-  }
-  return at;
 }
 
 // Shuffles for the vector paths. For 8 bits of a mask: the places of the marked bytes of 8,
