@@ -29,7 +29,8 @@ install(FILES ${compressed}/quillbex-admin.8.gz ${compressed}/quillbex-shell.8.g
 file(GLOB doc_pages CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/docs/*.md)
 install(FILES README.md ${doc_pages} packaging/copyright ${compressed}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(FILES docs/examples/quillbex-gate.sh DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+install(FILES docs/examples/quillbex-gate.sh docs/examples/quillbex-rotate.cron
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 # The gate's set-up, which the maintainer scripts put in place: the account (sysusers), its
 # data directory (tmpfiles), the sudo rule (copied to /etc/sudoers.d, and removed with the

@@ -18,6 +18,7 @@ expected_files=$({
     ./usr/lib/sysusers.d/quillbex.conf ./usr/lib/tmpfiles.d/quillbex.conf \
     ./usr/share/doc/quillbex/README.md ./usr/share/doc/quillbex/changelog.gz \
     ./usr/share/doc/quillbex/copyright ./usr/share/doc/quillbex/examples/quillbex-gate.sh \
+    ./usr/share/doc/quillbex/examples/quillbex-rotate.cron \
     ./usr/share/man/man1/quillbex.1.gz ./usr/share/man/man8/quillbex-admin.8.gz \
     ./usr/share/man/man8/quillbex-shell.8.gz ./usr/share/quillbex/quillbex.sudoers
   for page in "$source_dir"/docs/*.md; do echo "./usr/share/doc/quillbex/$(basename "$page")"; done
