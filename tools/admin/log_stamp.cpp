@@ -74,8 +74,13 @@ std::optional<LogStamp> ParseAccessedLine(std::string_view line) {
   std::string_view rest = line.substr(kAccessedLineStart.size());
   // The time begins with the blank of the printed number form: "at  9:05 AM".
   constexpr std::string_view kAt = " at  ";
-  const std::size_t at = rest.find(kAt);
-  if (at == std::string_view::npos) return std::nullopt;
+  // "Tue, Aug 14, 1990" is 16 or 17 bytes: a blank after the 16th is no year's digit.
+  constexpr std::size_t kShortDate = 16;
+  const auto at_follows = [&](std::size_t date_size) {
+    return rest.size() >= date_size + kAt.size() && rest.substr(date_size, kAt.size()) == kAt;
+  };
+  std::size_t at = kShortDate;
+  if (!at_follows(at) && !at_follows(++at)) return std::nullopt;
   const std::string_view date_text = rest.substr(0, at);
   if (!last_date || last_date->text != date_text) {
     Scanner date_scan(date_text);
