@@ -98,13 +98,26 @@ void FillRow(const ShownRecord& record, const LogQuery& query, const std::string
   const bool text = query.format == OutputFormat::kText;
   std::size_t cell = 0;
   const auto set = [&](const std::optional<std::string>& value) { cells[cell++] = value; };
+  // A cell written in place, its room kept from row to row.
+  const auto written = [&]() -> std::string& {
+    std::optional<std::string>& value = cells[cell++];
+    if (!value) value.emplace();
+    value->clear();
+    return *value;
+  };
   if (text) {
     // Text reads as `last` does: the name, then "Tue 2026-12-22 09:05" as one column.
-    set(record.name ? record.name : "?");
+    if (record.name) {
+      set(record.name);
+    } else {
+      written() = "?";
+    }
     if (!record.stamp) {
       set(std::nullopt);
+    } else if (query.iso_times) {
+      AppendIsoTimestamp(written(), *record.stamp);
     } else {
-      set(query.iso_times ? IsoTimestamp(*record.stamp) : StampText(*record.stamp));
+      AppendStampText(written(), *record.stamp);
     }
   } else {
     set(record.name);

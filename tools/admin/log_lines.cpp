@@ -141,7 +141,10 @@ void BackwardLines::Load(uint64_t low, uint64_t high) {
 }
 
 char BackwardLines::At(uint64_t offset) {
-  Load(offset, offset + 1);
+  // Mostly within the window: Load only when not.
+  if (offset < window_start_ || offset >= window_start_ + window_.size()) {
+    Load(offset, offset + 1);
+  }
   return window_[static_cast<std::size_t>(offset - window_start_)];
 }
 

@@ -31,18 +31,27 @@ bool Ambiguous(const RecordLine& line) { return BeginsRecord(line) && CompletesR
 
 RecordLine MakeRecordLine(const RawLine& raw, LogForm form, const ReadOptions& options) {
   RecordLine line;
+  MakeRecordLineInto(raw, form, options, line);
+  return line;
+}
+
+void MakeRecordLineInto(const RawLine& raw, LogForm form, const ReadOptions& options,
+                        RecordLine& line) {
   line.ended = raw.ended;
   line.too_long = raw.too_long;
-  if (raw.too_long) return line;
+  line.protected_form.clear();
+  if (raw.too_long) {
+    line.text.reset();
+    return;
+  }
   if (form == LogForm::kProtected) {
-    line.text.emplace();
+    if (!line.text) line.text.emplace();
     if (!protect::RestoreLineInto(raw.bytes, *line.text)) line.text.reset();
     if (options.protected_forms) line.protected_form = raw.bytes;
   } else {
     if (options.protected_forms) line.protected_form = protect::ProtectLine(raw.bytes);
     line.text = raw.bytes;
   }
-  return line;
 }
 
 RecordsOldestFirst::RecordsOldestFirst(const LogFile& log, ReadOptions options)
@@ -60,7 +69,40 @@ bool RecordsOldestFirst::Line(RecordLine& line, uint64_t& begin, uint64_t& end) 
   return true;
 }
 
+// With no line waiting: the record's lines read into its own (their room kept from record
+// to record), as the grouping below would group them.
+bool RecordsOldestFirst::NextFromRecordStart(LogRecord& record) {
+  if (!lines_.Next(raw_)) return false;
+  record.begin = raw_.begin;
+  record.end = raw_.end;
+  if (!record.name) record.name.emplace();
+  MakeRecordLineInto(raw_, form_, options_, *record.name);
+  if (!BeginsRecord(*record.name)) {
+    record.accessed = std::move(record.name);
+    record.name.reset();
+    return true;
+  }
+  if (!lines_.Next(raw_)) {
+    record.accessed.reset();
+    return true;
+  }
+  if (!record.accessed) record.accessed.emplace();
+  MakeRecordLineInto(raw_, form_, options_, *record.accessed);
+  if (CompletesRecord(*record.accessed)) {
+    record.end = raw_.end;
+    return true;
+  }
+  // A name line of the next record: this one has none.
+  open_.emplace();
+  open_->begin = raw_.begin;
+  open_->end = raw_.end;
+  open_->name = std::move(record.accessed);
+  record.accessed.reset();
+  return true;
+}
+
 bool RecordsOldestFirst::Next(LogRecord& record) {
+  if (!queued_ && !open_) return NextFromRecordStart(record);
   if (queued_) {
     record = std::move(*queued_);
     queued_.reset();
@@ -141,7 +183,37 @@ bool RecordsNewestFirst::AmbiguousRunConsumes(bool& consumed) {
   return consumed;
 }
 
+// The common case, a whole record whose lines are plainly a name line and an accessed line,
+// read into the record's own lines (their room kept from record to record); anything else is
+// put back for Next's grouping.
+bool RecordsNewestFirst::NextPlainRecord(LogRecord& record) {
+  if (pending_ || completes_hint_) return false;
+  const uint64_t resume = lines_.Position();
+  if (!lines_.Previous(raw_)) return false;
+  if (!record.accessed) record.accessed.emplace();
+  MakeRecordLineInto(raw_, form_, options_, *record.accessed);
+  const uint64_t end = raw_.end;
+  if (BeginsRecord(*record.accessed)) {
+    lines_.SetPosition(resume);
+    return false;
+  }
+  if (!lines_.Previous(raw_)) {
+    lines_.SetPosition(resume);
+    return false;
+  }
+  if (!record.name) record.name.emplace();
+  MakeRecordLineInto(raw_, form_, options_, *record.name);
+  if (!BeginsRecord(*record.name) || CompletesRecord(*record.name)) {
+    lines_.SetPosition(resume);
+    return false;
+  }
+  record.begin = raw_.begin;
+  record.end = end;
+  return true;
+}
+
 bool RecordsNewestFirst::Next(LogRecord& record) {
+  if (NextPlainRecord(record)) return true;
   std::optional<Line> last = Take();
   if (!last) return false;
   const std::optional<bool> hint = std::exchange(completes_hint_, std::nullopt);

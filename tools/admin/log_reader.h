@@ -48,6 +48,9 @@ struct ReadOptions {
 
 // What a line read from a log is, in its log's form.
 RecordLine MakeRecordLine(const RawLine& line, LogForm form, const ReadOptions& options);
+// The same into `into`, its room reused.
+void MakeRecordLineInto(const RawLine& line, LogForm form, const ReadOptions& options,
+                        RecordLine& into);
 
 class RecordsOldestFirst {
  public:
@@ -58,6 +61,7 @@ class RecordsOldestFirst {
 
  private:
   bool Line(RecordLine& line, uint64_t& begin, uint64_t& end);
+  bool NextFromRecordStart(LogRecord& record);
   ForwardLines lines_;
   RawLine raw_;  // its bytes' room kept from line to line
   LogForm form_;
@@ -78,6 +82,7 @@ class RecordsNewestFirst {
     uint64_t end = 0;
   };
   std::optional<Line> Take();
+  bool NextPlainRecord(LogRecord& record);
   bool AmbiguousRunConsumes(bool& consumed);
   BackwardLines lines_;
   RawLine raw_;

@@ -97,7 +97,7 @@ void MergedNewestFirst::Advance(std::size_t source) {
     head.next.reset();
     return;
   }
-  next.shown = ShowRecord(next.record);
+  ShowRecordInto(next.record, next.shown);
   if (next.shown.stamp) head.order = MomentOf(*next.shown.stamp);
 }
 

@@ -40,5 +40,8 @@ std::string ClockTime(const LogStamp& stamp);
 std::string StampText(const LogStamp& stamp);
 // "2026-12-22T09:05:00" (ISO 8601; the logs record no seconds).
 std::string IsoTimestamp(const LogStamp& stamp);
+// The same, appended to `text` (a log shows millions: no new string for each).
+void AppendStampText(std::string& text, const LogStamp& stamp);
+void AppendIsoTimestamp(std::string& text, const LogStamp& stamp);
 
 }  // namespace quillbex::admin

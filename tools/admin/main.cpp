@@ -9,6 +9,9 @@
 int main(int argc, char** argv) {
   // The C++ streams alone write: a log of millions of lines goes out in large writes.
   std::ios::sync_with_stdio(false);
+  // Set before anything is written: a log's rows go out in writes of this size.
+  static char output_buffer[1 << 20];
+  std::cout.rdbuf()->pubsetbuf(output_buffer, sizeof output_buffer);
   int terminal_width = 0;
   if (::isatty(STDOUT_FILENO) == 1) {
     winsize size{};

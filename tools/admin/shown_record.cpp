@@ -14,6 +14,14 @@ std::string LineFault(const RecordLine& line) {
 
 ShownRecord ShowRecord(const LogRecord& record) {
   ShownRecord shown;
+  ShowRecordInto(record, shown);
+  return shown;
+}
+
+void ShowRecordInto(const LogRecord& record, ShownRecord& shown) {
+  shown.cut.clear();
+  shown.stamp.reset();
+  if (!record.name) shown.name.reset();
   std::vector<std::string> faults;
   if (record.name) {
     shown.name = record.name->text;
@@ -37,7 +45,6 @@ ShownRecord ShowRecord(const LogRecord& record) {
   for (const std::string& fault : faults) {
     shown.cut += (shown.cut.empty() ? "" : ", ") + fault;
   }
-  return shown;
 }
 
 }  // namespace quillbex::admin

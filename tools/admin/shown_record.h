@@ -19,5 +19,7 @@ struct ShownRecord {
 };
 
 ShownRecord ShowRecord(const LogRecord& record);
+// The same into `shown`, its room reused.
+void ShowRecordInto(const LogRecord& record, ShownRecord& shown);
 
 }  // namespace quillbex::admin

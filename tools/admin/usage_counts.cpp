@@ -37,7 +37,7 @@ int WeekdayOf(const LogDate& date) {
 LogDate NextDay(const LogDate& date) { return FromDays(Days(date) + std::chrono::days{1}); }
 
 std::string PeriodOf(const LogDate& date, Period period) {
-  char text[16];
+  char text[32];  // room for any two ints, so that no format can be cut
   switch (period) {
     case Period::kDay:
       return IsoDate(date);
