@@ -34,7 +34,7 @@ export QUILLBEX_BENCH_DIR=$bench_dir
 export QUILLBEX_BENCH_RUNS=$runs
 
 figures=()
-for name in codec access_check stations start terminal_traffic; do
+for name in codec access_check stations start terminal_traffic admin_logs; do
   [[ -x bench/figures/$name.sh ]] && figures+=("bench/figures/$name.sh")
 done
 for figure in bench/figures/*.sh; do

@@ -167,7 +167,10 @@ void ReportUnstoredClock(const FileClockStore& store) {
 class RunSystemLog {
  public:
   explicit RunSystemLog(const Options& options) {
-    if (options.system_log) socket_log_.emplace(*options.system_log);
+    if (options.system_log) {
+      socket_log_.emplace(*options.system_log);
+      socket_log_->SetOrigin(SessionOrigin(options));
+    }
   }
   pc::SystemLog& log() {
     if (socket_log_) return *socket_log_;

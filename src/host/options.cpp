@@ -130,6 +130,7 @@ struct OptionWords {
   std::string cwd, machine = "xt", keyboard = "101", adapter = "vga", clock;
   std::string ega_switches, mode, rows;
   std::string keys, screen, transcript, screen_format = "text", syslog_socket;
+  std::string account, tty;
   bool syslog = false;
 };
 
@@ -174,9 +175,30 @@ void DeclareOptions(CLI::App& app, OptionWords& words) {
   app.add_option("--syslog-socket", words.syslog_socket,
                  "the system log's socket (default /dev/log); implies --syslog")
       ->type_name("PATH");
+  app.add_option("--account", words.account,
+                 "the account whose session this is, as the gate that starts the recorder\n"
+                 "says; only named in the system log's messages")
+      ->type_name("NAME");
+  app.add_option("--tty", words.tty,
+                 "the session's terminal (pts/3), as the gate says; only named in the system\n"
+                 "log's messages")
+      ->type_name("NAME");
   app.footer(
       "Command tail: quillbex [options] [--] [/Q] [/M] [/N]\n"
       "Example: quillbex --drive C=/var/lib/quillbex/drive_c --syslog /q");
+}
+
+// An account or terminal name for the log's messages: printable ASCII without blanks or
+// backslashes, so that it can neither forge a line nor pass for another word of the message.
+std::string SessionName(const std::string& option, const std::string& name) {
+  constexpr std::size_t kLongest = 64;
+  const bool plain = std::all_of(name.begin(), name.end(),
+                                 [](char c) { return c > ' ' && c < '\x7f' && c != '\\'; });
+  if (!plain || name.size() > kLongest) {
+    throw UsageError(option + " takes a name of at most " + std::to_string(kLongest) +
+                     " printable characters without blanks");
+  }
+  return name;
 }
 
 // Checks the typed values and sets `options` from them; throws UsageError.
@@ -210,6 +232,8 @@ void TakeOptions(const OptionWords& words, Options& options) {
   } else if (words.syslog) {
     options.system_log = kSystemLogSocket;
   }
+  options.account = SessionName("--account", words.account);
+  options.tty = SessionName("--tty", words.tty);
   options.screen_format = protect::AsciiUpper(words.screen_format) == "CELLS" ? ScreenFormat::kCells
                                                                               : ScreenFormat::kText;
 }
@@ -262,6 +286,13 @@ void ParseDosDirectory(const std::string& text, char& drive, std::string& direct
   directory.clear();
   for (const std::string& p : parts) directory += "\\" + p;
   if (directory.empty()) directory = "\\";
+}
+
+std::string SessionOrigin(const Options& options) {
+  std::string origin;
+  if (!options.account.empty()) origin = "for account " + options.account;
+  if (!options.tty.empty()) origin += (origin.empty() ? "on " : " on ") + options.tty;
+  return origin;
 }
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {

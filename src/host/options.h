@@ -38,6 +38,9 @@ struct Options {
   ScreenFormat screen_format = ScreenFormat::kText;  // of --screen and --transcript
   std::string command_tail;                          // as typed on the host (UTF-8)
   std::optional<std::filesystem::path> system_log;   // --syslog: the system log's socket
+  // --account and --tty: what the gate that started the run says of the session, for the
+  // system log's messages only.
+  std::string account, tty;
 };
 
 // What the command line asks for: a run, or only some text and an exit status (--help,
@@ -48,6 +51,10 @@ struct CommandLine {
   std::string output;              // text for standard output (help, version)
   std::string error;               // text for standard error (a usage error)
 };
+
+// "for account alice on pts/3", "for account alice", "on pts/3" or "": the session's origin
+// in the system log's messages.
+std::string SessionOrigin(const Options& options);
 
 // Parses the arguments after the program name.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);

@@ -17,6 +17,12 @@ using Severity = pc::SystemLog::Severity;
 // typed can forge a line or a control sequence in the log.
 std::string Printable(const Text& text) { return protect::EscapedAscii(text.View(), '\\'); }
 
+// " for account alice on pts/3" after the name, or nothing.
+std::string Origin(const ProgramContext& context) {
+  const std::string& origin = context.system_log.origin();
+  return origin.empty() ? origin : " " + origin;
+}
+
 std::string Trimmed(std::string text) {
   text.erase(0, text.find_first_not_of(' '));
   return text;
@@ -38,9 +44,9 @@ std::vector<std::string> Words(std::string_view text) {
 
 void ReportLogonRecorded(ProgramContext& context, const Text& name_line, const Text& date_text,
                          const Text& twelve_hour_time) {
-  context.system_log.Report(Severity::kInfo, "logon recorded: " + Printable(name_line) + " on " +
-                                                 Printable(date_text) + " at " +
-                                                 Trimmed(Printable(twelve_hour_time)));
+  context.system_log.Report(Severity::kInfo, "logon recorded: " + Printable(name_line) +
+                                                 Origin(context) + " on " + Printable(date_text) +
+                                                 " at " + Trimmed(Printable(twelve_hour_time)));
 }
 
 bool NearPassNames(const Text& first_name, const Text& last_name, const PassNames& pass_names) {
@@ -63,16 +69,18 @@ bool NearPassNames(const Text& first_name, const Text& last_name, const PassName
 void ReportLockOut(ProgramContext& context, const Text& first_name, const Text& last_name,
                    const PassNames& pass_names) {
   if (NearPassNames(first_name, last_name, pass_names)) {
-    context.system_log.Report(Severity::kWarning, "lock-out: a name not in the access list");
+    context.system_log.Report(Severity::kWarning,
+                              "lock-out: a name not in the access list" + Origin(context));
     return;
   }
   context.system_log.Report(
-      Severity::kWarning,
-      "lock-out: " + Printable(first_name + " " + last_name) + " is not in the access list");
+      Severity::kWarning, "lock-out: " + Printable(first_name + " " + last_name) + Origin(context) +
+                              " is not in the access list");
 }
 
 void ReportPassNamesEntered(ProgramContext& context) {
-  context.system_log.Report(Severity::kNotice, "pass-names entered: logon not recorded");
+  context.system_log.Report(Severity::kNotice,
+                            "pass-names entered: logon not recorded" + Origin(context));
 }
 
 }  // namespace quillbex::logon

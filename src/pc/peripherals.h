@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quillbex::pc {
@@ -147,6 +149,15 @@ class SystemLog {
   virtual ~SystemLog() = default;
   // `message` is printable ASCII.
   virtual void Report(Severity severity, std::string_view message) = 0;
+
+  // Where the session comes from, as the program that started the recorder tells it ("for
+  // account alice on pts/3"; printable ASCII, empty when it told nothing). It is only ever
+  // part of the messages, never trusted for anything else.
+  void SetOrigin(std::string origin) { origin_ = std::move(origin); }
+  const std::string& origin() const { return origin_; }
+
+ private:
+  std::string origin_;
 };
 
 // A run without a system log.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "e2e/e2e_support.h"
+#include "e2e/log_listener.h"
 #include "protect/protected_line.h"
 
 namespace quillbex::e2e {
@@ -22,45 +23,6 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::MatchesRegex;
 using ::testing::Not;
-
-// A datagram socket bound in a directory of its own, as a log daemon listens on /dev/log.
-class LogListener {
- public:
-  LogListener() {
-    std::string directory = "/tmp/quillbex-syslog-XXXXXX";  // short: socket paths are
-    EXPECT_NE(::mkdtemp(directory.data()), nullptr);
-    directory_ = directory;
-    path_ = directory_ + "/log";
-    fd_ = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path_.c_str(), sizeof address.sun_path - 1);
-    EXPECT_EQ(::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-  }
-  ~LogListener() {
-    ::close(fd_);
-    ::unlink(path_.c_str());
-    ::rmdir(directory_.c_str());
-  }
-  const std::string& path() const { return path_; }
-
-  // The messages received so far.
-  std::vector<std::string> Received() const {
-    std::vector<std::string> messages;
-    char buffer[2048];
-    for (;;) {
-      const ssize_t size = ::recv(fd_, buffer, sizeof buffer, 0);
-      if (size < 0) break;
-      messages.emplace_back(buffer, static_cast<std::size_t>(size));
-    }
-    return messages;
-  }
-
- private:
-  std::string directory_;
-  std::string path_;
-  int fd_ = -1;
-};
 
 class SystemLogRun : public ::testing::Test {
  protected:
@@ -115,6 +77,27 @@ TEST_F(SystemLogRun, PassNamesWithoutTheNames) {
     EXPECT_THAT(message, Not(HasSubstr("Topsecret")));
     EXPECT_THAT(message, Not(HasSubstr("Hunterx")));
   }
+}
+
+// Each message names the account and terminal that the gate gave, after the name.
+TEST_F(SystemLogRun, MessagesNameTheSessionsAccountAndTerminal) {
+  const std::string origin = " --account alice --tty pts/3";
+  EXPECT_EQ(Run("John<Enter>Smith<Enter>", origin).exit_status, 0);
+  WriteDataFile("PASS.WRD", {"Topsecret", "Hunterx"});
+  EXPECT_EQ(Run("Topsecret<Enter>Hunterx<Enter>", origin).exit_status, 0);
+  WriteDataFile("ACC.ESS", {"Mary Jones"});
+  EXPECT_EQ(Run("John<Enter>Smith<Enter>", origin).exit_status, 3);
+  EXPECT_EQ(Run("John<Enter>Hunterx<Enter>", origin).exit_status, 3);
+  EXPECT_THAT(
+      listener_.Received(),
+      ElementsAre(MatchesRegex(Header(6) + "logon recorded: JOHN SMITH for account alice on "
+                                           "pts/3 on Tue, Dec 22, 2026 at 9:05 AM"),
+                  MatchesRegex(Header(5) + "pass-names entered: logon not recorded for account "
+                                           "alice on pts/3"),
+                  MatchesRegex(Header(4) + "lock-out: John Smith for account alice on pts/3 is "
+                                           "not in the access list"),
+                  MatchesRegex(Header(4) + "lock-out: a name not in the access list for account "
+                                           "alice on pts/3")));
 }
 
 // A name that comes near the pass-names (a word of it is one, in any case or order) is kept

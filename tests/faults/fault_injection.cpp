@@ -8,6 +8,8 @@
 //   QUILLBEX_FAULT_KILL=1        instead of failing, the program is killed (SIGKILL), as by a
 //                                power loss with N bytes on the disk
 //   QUILLBEX_FAULT_DIRSYNC=E     fsync of a directory fails with errno E
+//   QUILLBEX_FAULT_RENAME_KILL=S the program is killed (SIGKILL) as it renames a file whose
+//                                name holds S (before the rename)
 //
 // One failing call, as a flaky disk or network share gives (a call of lstat, stat, access,
 // realpath, openat, read, write, fsync or rename; open, pread, pwrite and the 64-bit forms
@@ -55,6 +57,7 @@ using RealpathCall = char* (*)(const char*, char*);
 using OpenCall = int (*)(const char*, int, ...);
 using OpenatCall = int (*)(int, const char*, int, ...);
 using RenameCall = int (*)(const char*, const char*);
+using RenameatCall = int (*)(int, const char*, int, const char*);
 
 template <typename Call>
 Call Next(const char* name) {
@@ -314,6 +317,15 @@ int rename(const char* from, const char* to) {
   static const RenameCall next = Next<RenameCall>("rename");
   if (Fails(kRename, from, to)) return -1;
   return next(from, to);
+}
+
+int renameat(int from_directory, const char* from, int to_directory, const char* to) {
+  static const RenameatCall next = Next<RenameatCall>("renameat");
+  const char* wanted = std::getenv("QUILLBEX_FAULT_RENAME_KILL");
+  if (wanted != nullptr && *wanted != '\0' && std::strstr(from, wanted) != nullptr) {
+    raise(SIGKILL);
+  }
+  return next(from_directory, from, to_directory, to);
 }
 
 }  // extern "C"

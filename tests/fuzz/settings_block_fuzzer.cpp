@@ -4,14 +4,18 @@
 // changes only the block's bytes (extending a short file with zeros) and reads back as
 // written; `settings FILE` shows exactly the values read, or refuses a file too short for the
 // block with status 1; `settings FILE --max-first ... --earliest ...` leaves the file as the
-// block writer would; an earliest date is taken only when it is a real date of 1980-2050, and
+// block writer would, a value that refuses every logon (a length of 0, a date after today)
+// only with --force; an earliest date is taken only when it is a real date of 1980-2050, and
 // then it reads back from its own writing.
 
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "admin/admin_app.h"
 #include "admin/admin_error.h"
@@ -100,11 +104,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                "an earliest date does not read back from its own writing");
   }
 
-  const AdminResult written =
-      RunAdmin({"settings", file.string(), "--max-first", std::to_string(wanted.max_first_length),
-                "--max-last", std::to_string(wanted.max_last_length), "--earliest", date_text});
+  const std::vector<std::string> args{"settings",    file.string(),
+                                      "--max-first", std::to_string(wanted.max_first_length),
+                                      "--max-last",  std::to_string(wanted.max_last_length),
+                                      "--earliest",  date_text};
   std::string expected = bytes;
   if (date) {
+    // A value that refuses every logon is written only when forced.
+    const std::time_t now = std::time(nullptr);
+    std::tm today{};
+    localtime_r(&now, &today);
+    const bool refuses_every_logon =
+        wanted.max_first_length == 0 || wanted.max_last_length == 0 ||
+        std::tuple{date->year, date->month, date->day} >
+            std::tuple{today.tm_year + 1900, today.tm_mon + 1, today.tm_mday};
+    if (refuses_every_logon) {
+      FUZZ_CHECK(RunAdmin(args).status == admin::kExitRefused,
+                 "settings writes a value that refuses every logon unforced");
+      FUZZ_CHECK(fuzz::ReadHostFile(file) == bytes, "a refused settings command changed the file");
+    }
+    std::vector<std::string> forced = args;
+    forced.push_back("--force");
+    const AdminResult written = RunAdmin(refuses_every_logon ? forced : args);
     block::Write(expected, {wanted.max_first_length, wanted.max_last_length,
                             static_cast<uint8_t>(date->month), static_cast<uint8_t>(date->day),
                             static_cast<int16_t>(date->year)});
@@ -112,6 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(fuzz::ReadHostFile(file) == expected,
                "settings writes other bytes than the block would");
   } else {
+    const AdminResult written = RunAdmin(args);
     FUZZ_CHECK(written.status == admin::kExitUsage, "settings takes a date that is no date");
     FUZZ_CHECK(fuzz::ReadHostFile(file) == bytes, "a refused settings command changed the file");
   }

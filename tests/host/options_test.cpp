@@ -100,6 +100,11 @@ TEST(Options, BadUsageIsExitStatusTwoWithAMessage) {
       {{"--cwd", "\\LOGS"}, "--cwd"},
       {{"--drive", "CC=/tmp"}, "--drive"},
       {{"--keys"}, "--keys"},
+      // A name that could forge a line or another word of a log message.
+      {{"--account", "alice on pts/9"}, "--account"},
+      {{"--account", "alice\nlogon recorded"}, "--account"},
+      {{"--tty", "pts\\3"}, "--tty"},
+      {{"--tty", std::string(65, 'x')}, "--tty"},
   };
   for (const auto& c : cases) {
     const CommandLine line = ParseCommandLine(c.arguments);
@@ -107,6 +112,17 @@ TEST(Options, BadUsageIsExitStatusTwoWithAMessage) {
     EXPECT_EQ(line.exit_status, 2) << c.arguments[0];
     EXPECT_THAT(line.error, HasSubstr(c.message_part)) << c.arguments[0];
   }
+}
+
+TEST(Options, SessionOriginNamesWhatTheGateTold) {
+  const auto origin = [](const std::vector<std::string>& arguments) {
+    const CommandLine line = ParseCommandLine(arguments);
+    return line.options ? SessionOrigin(*line.options) : "usage error: " + line.error;
+  };
+  EXPECT_EQ(origin({"--account", "alice", "--tty", "pts/3"}), "for account alice on pts/3");
+  EXPECT_EQ(origin({"--account", "alice"}), "for account alice");
+  EXPECT_EQ(origin({"--tty", "tty2"}), "on tty2");
+  EXPECT_EQ(origin({}), "");
 }
 
 TEST(Options, HelpAndVersionPrintAndEndTheRun) {

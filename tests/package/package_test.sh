@@ -13,12 +13,14 @@ fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 # Every page of docs/ is installed beside the README.
 expected_files=$({
-  printf '%s\n' ./usr/bin/quillbex ./usr/bin/quillbex-admin \
+  printf '%s\n' ./etc/quillbex/gate.conf ./lib/systemd/system/quillbex-kiosk@.service \
+    ./usr/bin/quillbex ./usr/bin/quillbex-admin ./usr/bin/quillbex-shell \
+    ./usr/lib/sysusers.d/quillbex.conf ./usr/lib/tmpfiles.d/quillbex.conf \
     ./usr/share/doc/quillbex/README.md ./usr/share/doc/quillbex/changelog.gz \
     ./usr/share/doc/quillbex/copyright ./usr/share/doc/quillbex/examples/quillbex-gate.sh \
-    ./usr/share/doc/quillbex/examples/quillbex-kiosk@.service \
-    ./usr/share/doc/quillbex/examples/quillbex.sudoers ./usr/share/man/man1/quillbex.1.gz \
-    ./usr/share/man/man8/quillbex-admin.8.gz
+    ./usr/share/doc/quillbex/examples/quillbex-rotate.cron \
+    ./usr/share/man/man1/quillbex.1.gz ./usr/share/man/man8/quillbex-admin.8.gz \
+    ./usr/share/man/man8/quillbex-shell.8.gz ./usr/share/quillbex/quillbex.sudoers
   for page in "$source_dir"/docs/*.md; do echo "./usr/share/doc/quillbex/$(basename "$page")"; done
 } | LC_ALL=C sort)
 
@@ -28,7 +30,7 @@ package=$(ls "$work"/out/quillbex_*.deb)
 
 files=$(dpkg-deb -c "$package" | awk '$1 !~ /^d/ {print $6}' | LC_ALL=C sort)
 [[ "$files" == "$expected_files" ]] || fail "package files differ: $files"
-for field in Package:quillbex Section:admin Priority:optional; do
+for field in Package:quillbex Section:admin Priority:optional Recommends:sudo; do
   value=$(dpkg-deb -f "$package" "${field%%:*}")
   [[ "$value" == "${field#*:}" ]] || fail "${field%%:*} is '$value'"
 done
@@ -38,6 +40,14 @@ for library in libc6 libncursesw6 libstdc++6; do
 done
 modes=$(dpkg-deb -c "$package" | awk '$1 !~ /^d/ {print $1}' | sort -u)
 [[ "$modes" == $'-rw-r--r--\n-rwxr-xr-x' ]] || fail "file modes: $modes"
+mkdir -p "$work/control"
+dpkg-deb -e "$package" "$work/control"
+[[ "$(cat "$work/control/conffiles")" == /etc/quillbex/gate.conf ]] ||
+  fail "conffiles: $(cat "$work/control/conffiles")"
+for script in postinst prerm postrm; do
+  [[ -x "$work/control/$script" ]] || fail "no $script"
+  sh -n "$work/control/$script" || fail "$script does not parse"
+done
 
 if ! lintian --fail-on error "$package" >"$work/lintian.log" 2>&1; then
   fail "lintian: $(cat "$work/lintian.log")"
@@ -46,8 +56,10 @@ fi
 root="$work/root"
 mkdir -p "$root/var/lib/dpkg/updates" "$root/var/lib/dpkg/info"
 touch "$root/var/lib/dpkg/status"
+# Unpacked only: the maintainer scripts set up the machine itself (package_system_test.sh).
 dpkg --instdir="$root" --admindir="$root/var/lib/dpkg" --force-depends --force-not-root \
-  --log=/dev/null -i "$package" >"$work/dpkg.log" 2>&1 || fail "dpkg -i: $(cat "$work/dpkg.log")"
+  --log=/dev/null --unpack "$package" >"$work/dpkg.log" 2>&1 ||
+  fail "dpkg --unpack: $(cat "$work/dpkg.log")"
 
 [[ "$("$root/usr/bin/quillbex" --version)" == "quillbex "* ]] || fail "quillbex --version"
 [[ "$("$root/usr/bin/quillbex-admin" --version)" == "quillbex-admin "* ]] || fail "quillbex-admin --version"
@@ -62,7 +74,7 @@ env -i HOME="$home" XDG_DATA_HOME="$home/data" XDG_STATE_HOME="$home/state" PATH
 shown=$("$root/usr/bin/quillbex-admin" log "$home/data/quillbex/drive_c/LOGDATA" || true)
 [[ "$shown" == "JOHN SMITH  Tue 2026-12-22 09:05" ]] || fail "installed log shows: $shown"
 
-for page in man1/quillbex.1.gz man8/quillbex-admin.8.gz; do
+for page in man1/quillbex.1.gz man8/quillbex-admin.8.gz man8/quillbex-shell.8.gz; do
   warnings=$(MANWIDTH=80 man --warnings -E UTF-8 -l "$root/usr/share/man/$page" 2>&1 >/dev/null)
   [[ -z "$warnings" ]] || fail "$page renders with warnings: $warnings"
   rendered=$(MANWIDTH=80 man -E UTF-8 -l "$root/usr/share/man/$page" 2>/dev/null)
@@ -96,22 +108,27 @@ done
 
 # The sudo rule of the profile gate as sudo reads it.
 if command -v visudo >/dev/null; then
-  visudo -c -f "$root/usr/share/doc/quillbex/examples/quillbex.sudoers" >/dev/null 2>&1 ||
+  visudo -c -f "$root/usr/share/quillbex/quillbex.sudoers" >/dev/null 2>&1 ||
     fail "visudo refuses quillbex.sudoers"
 fi
 
-# The kiosk unit as systemd reads it, where systemd is there to read it.
+# The kiosk unit as systemd reads it, and how far it confines the recorder, where systemd is
+# there to read it.
 if command -v systemd-analyze >/dev/null; then
   mkdir -p "$work/units"
   sed "s|/usr/bin/quillbex|$root/usr/bin/quillbex|" \
-    "$root/usr/share/doc/quillbex/examples/quillbex-kiosk@.service" >"$work/units/quillbex-kiosk@.service"
+    "$root/lib/systemd/system/quillbex-kiosk@.service" >"$work/units/quillbex-kiosk@.service"
   problems=$(systemd-analyze verify "$work/units/quillbex-kiosk@tty2.service" 2>&1 |
     grep -v -e "Command 'man " || true)
   [[ -z "$problems" ]] || fail "systemd-analyze verify: $problems"
+  cp "$root/lib/systemd/system/quillbex-kiosk@.service" "$work/units/quillbex-kiosk@tty2.service"
+  exposure=$(systemd-analyze security --offline=yes "$work/units/quillbex-kiosk@tty2.service" 2>&1 |
+    sed -n 's/.*Overall exposure level for .*: \([0-9.]*\) \([A-Z]*\).*/\1 \2/p')
+  [[ "$exposure" =~ ^[0-9.]+\ (PERFECT|SAFE|OK|MEDIUM)$ ]] || fail "kiosk unit exposure: $exposure"
 fi
 
-cmake --install "$build" --prefix "$work/prefix" >/dev/null
-installed=$(cd "$work/prefix" && find . -type f | sed 's|^\./|./usr/|' | LC_ALL=C sort)
+DESTDIR="$work/prefix" cmake --install "$build" --prefix /usr >/dev/null
+installed=$(cd "$work/prefix" && find . -type f | LC_ALL=C sort)
 [[ "$installed" == "$expected_files" ]] || fail "cmake --install put: $installed"
 
 if ((failures)); then exit 1; fi

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <chrono>
 #include <cstdio>
@@ -58,6 +59,13 @@ const std::vector<Logon> kLogons{{"JOHN SMITH", 2026, 12, 20, 0, 15},
 
 class LogTest : public AdminToolTest {
  protected:
+  void WriteGzip(const std::string& name, const std::string& data) {
+    gzFile file = gzopen(Path(name).c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(gzwrite(file, data.data(), static_cast<unsigned>(data.size())),
+              static_cast<int>(data.size()));
+    ASSERT_EQ(gzclose(file), Z_OK);
+  }
   void WriteLogs(const std::vector<std::string>& lines) {
     WriteFile("LOG.ON", ProtectedFile(lines));
     WriteFile("LOGONS.LOG", PlainFile(lines));
@@ -80,13 +88,13 @@ TEST_F(LogTest, NewestFirstInEachFormatFromEitherLog) {
   const std::string json =
       "[\n"
       " {\"name\": \"ANN LEE\", \"weekday\": \"Tue\", \"date\": \"2026-12-22\", \"time\": "
-      "\"23:59\", \"cut\": null},\n"
+      "\"23:59\", \"timestamp\": \"2026-12-22T23:59:00\", \"cut\": null},\n"
       " {\"name\": \"JOHN SMITH\", \"weekday\": \"Mon\", \"date\": \"2026-12-21\", \"time\": "
-      "\"12:30\", \"cut\": null},\n"
+      "\"12:30\", \"timestamp\": \"2026-12-21T12:30:00\", \"cut\": null},\n"
       " {\"name\": \"MARY JONES\", \"weekday\": \"Mon\", \"date\": \"2026-12-21\", \"time\": "
-      "\"09:05\", \"cut\": null},\n"
+      "\"09:05\", \"timestamp\": \"2026-12-21T09:05:00\", \"cut\": null},\n"
       " {\"name\": \"JOHN SMITH\", \"weekday\": \"Sun\", \"date\": \"2026-12-20\", \"time\": "
-      "\"00:15\", \"cut\": null}\n"
+      "\"00:15\", \"timestamp\": \"2026-12-20T00:15:00\", \"cut\": null}\n"
       "]\n";
   for (const std::string source : {".", "log.on", "LOGONS.LOG"}) {
     const bool plain = source == "LOGONS.LOG";
@@ -116,7 +124,14 @@ TEST_F(LogTest, FiltersByCountDateAndName) {
       {{"John Smith", "ann LEE"}, {"ANN LEE", "JOHN SMITH", "JOHN SMITH"}},
       {{"-n", "1", "--until", "2026-12-21", "Mary Jones"}, {"MARY JONES"}},
       {{"Nobody Here"}, {}},
-      {{"John"}, {}},  // a name is the whole name line
+      // One word is a first or a last name; several, the whole name line.
+      {{"John"}, {"JOHN SMITH", "JOHN SMITH"}},
+      {{"smith"}, {"JOHN SMITH", "JOHN SMITH"}},
+      {{"jones", "Lee"}, {"ANN LEE", "MARY JONES"}},
+      {{"Smith John"}, {}},
+      {{"-2"}, {"ANN LEE", "JOHN SMITH"}},
+      {{"--since", "2026-12-21 12:30"}, {"ANN LEE", "JOHN SMITH"}},
+      {{"--until", "2026-12-21T09:05"}, {"MARY JONES", "JOHN SMITH"}},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args{"log", "--format", "csv", "."};
@@ -212,21 +227,90 @@ TEST_F(LogTest, HiddenAccessedLineCutShortStaysWithItsNameLine) {
   }
 }
 
-// A log named as a file is read in its own form, whatever --plain says.
-TEST_F(LogTest, ALogNamedAsAFileIsReadInItsOwnForm) {
-  WriteLogs(Lines({kLogons[0]}));
-  const std::string expected = "JOHN SMITH  Sun 2026-12-20 00:15\n";
-  for (const std::vector<std::string>& args : {std::vector<std::string>{"log", "LOGONS.LOG"},
-                                               {"log", "logons.log", "--plain"},
-                                               {"log", "LOG.ON"}}) {
-    const RunResult result = Run(args);
-    EXPECT_EQ(result.status, 0) << args[1] << result.err;
-    EXPECT_EQ(result.out, expected) << args[1];
+// A log file is read in the form of its bytes, whatever its name: a rotated generation, a
+// renamed copy, a compressed one, standard input.
+TEST_F(LogTest, ALogFileIsReadInTheFormOfItsBytes) {
+  const std::vector<std::string> lines = Lines(kLogons);
+  WriteFile("LOGONS.LOG.1", ProtectedFile(lines));
+  WriteFile("LOG.ON.1", PlainFile(lines));
+  WriteGzip("LOG.ON.2.gz", ProtectedFile(lines));
+  WriteGzip("logons.log.2.gz", PlainFile(lines));
+  const std::string expected = Run({"log", "--format", "csv", "LOGONS.LOG.1"}).out;
+  ASSERT_THAT(expected, HasSubstr("ANN LEE,Tue,2026-12-22,23:59,\n"));
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"LOG.ON.1"},
+                                               {"LOG.ON.2.gz"},
+                                               {"logons.log.2.gz"},
+                                               {"--protected", "LOG.ON.2.gz"},
+                                               {"--plain", "LOG.ON.1"}}) {
+    std::vector<std::string> command{"log", "--format", "csv"};
+    command.insert(command.end(), args.begin(), args.end());
+    const RunResult result = Run(command);
+    EXPECT_EQ(result.status, 0) << args.back() << result.err;
+    EXPECT_EQ(result.out, expected) << args.back();
   }
-  const RunResult contradiction = Run({"log", "--plain", "log.on"});
-  EXPECT_EQ(contradiction.status, 2);
-  EXPECT_EQ(contradiction.out, "");
-  EXPECT_THAT(contradiction.err, HasSubstr("is the hidden log"));
+  for (const std::string& input : {ProtectedFile(lines), PlainFile(lines)}) {
+    const RunResult result = Run({"log", "--format", "csv", "-"}, input);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, expected);
+  }
+  const RunResult piped = Run({"log", "--format", "csv", "-"}, ReadFile("LOG.ON.2.gz"));
+  EXPECT_EQ(piped.out, expected);
+
+  // A form forced against the bytes reads them so: every record then shows as cut.
+  const RunResult forced = Run({"log", "--plain", "LOGONS.LOG.1"});
+  EXPECT_EQ(forced.status, 1);
+  // Bytes that read as no log's records are refused.
+  WriteFile("notes.txt", "shopping\r\neggs\r\n3 apples\r\n");
+  const RunResult neither = Run({"log", "notes.txt"});
+  EXPECT_EQ(neither.status, 2);
+  EXPECT_THAT(neither.err, HasSubstr("notes.txt: its lines read as no log's records"));
+
+  // A compressed generation cut short: what it holds is read, and the cut said.
+  const std::string gz = ReadFile("LOG.ON.2.gz");
+  WriteFile("cut.gz", gz.substr(0, gz.size() - 12));
+  const RunResult cut = Run({"log", "--format", "csv", "cut.gz"});
+  EXPECT_EQ(cut.status, 1);
+  EXPECT_THAT(cut.out, HasSubstr("ANN LEE"));
+  EXPECT_THAT(cut.err, HasSubstr("cut.gz: its compressed data is cut short or corrupt"));
+}
+
+// Several sources, data directories and files mixed, merged newest first.
+TEST_F(LogTest, SeveralSourcesAreMergedNewestFirst) {
+  std::filesystem::create_directory(Path("a"));
+  std::filesystem::create_directory(Path("b"));
+  const std::vector<std::string> lines = Lines(kLogons);
+  WriteFile("a/LOGONS.LOG", PlainFile({lines[0], lines[1], lines[4], lines[5]}));
+  WriteFile("a/LOG.ON", ProtectedFile({lines[0], lines[1], lines[4], lines[5]}));
+  WriteFile("b/LOGONS.LOG", PlainFile({lines[2], lines[3], lines[6], lines[7]}));
+  WriteGzip("b.gz", ProtectedFile({lines[2], lines[3], lines[6], lines[7]}));
+  const std::string all =
+      "ANN LEE     Tue 2026-12-22 23:59\n"
+      "JOHN SMITH  Mon 2026-12-21 12:30\n"
+      "MARY JONES  Mon 2026-12-21 09:05\n"
+      "JOHN SMITH  Sun 2026-12-20 00:15\n";
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--plain", "a/LOGONS.LOG", "b/LOGONS.LOG"},
+        {"--plain", "a", "b"},
+        {"a", "b.gz"},
+        {"b/LOGONS.LOG", "a/LOG.ON"}}) {
+    std::vector<std::string> command{"log"};
+    command.insert(command.end(), args.begin(), args.end());
+    const RunResult result = Run(command);
+    EXPECT_EQ(result.status, 0) << ::testing::PrintToString(args) << result.err;
+    EXPECT_EQ(result.out, all) << ::testing::PrintToString(args);
+  }
+  EXPECT_EQ(Run({"log", "-n", "2", "a", "b.gz", "smith"}).out,
+            "JOHN SMITH  Mon 2026-12-21 12:30\n"
+            "JOHN SMITH  Sun 2026-12-20 00:15\n");
+  EXPECT_EQ(Run({"log", "--format", "csv", "a", "b.gz", "-n", "1"}).out,
+            "name,weekday,date,time,source,cut\nANN LEE,Tue,2026-12-22,23:59,b.gz,\n");
+  EXPECT_EQ(Run({"log", "--time-format", "iso", "a", "b.gz", "-1"}).out,
+            "ANN LEE  2026-12-22T23:59:00\n");
+  // A source that cannot be read is an error, never an empty answer.
+  const RunResult missing = Run({"log", "a", "b/LOGONS.LG"});
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_EQ(missing.out, "");
+  EXPECT_THAT(missing.err, HasSubstr("b/LOGONS.LG: cannot open: No such file or directory"));
 }
 
 TEST_F(LogTest, NameLinesWhoseProtectedFormHoldsALoneCarriageReturn) {
@@ -252,6 +336,10 @@ TEST_F(LogTest, ControlBytesOfAnEditedLogNeverReachTheTerminal) {
 
 TEST_F(LogTest, MissingLogAndSecrets) {
   RunResult result = Run({"log", "."});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_THAT(result.err, HasSubstr("no data directory"));
+  WriteFile("ACC.ESS", "");
+  result = Run({"log", "."});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out, "");
   EXPECT_THAT(result.err, HasSubstr("no logon recorded yet"));
@@ -324,9 +412,16 @@ TEST_F(LogTest, LastlogGivesEachListedNameItsLatestLogon) {
   EXPECT_THAT(result.err, HasSubstr("no access list"));
   EXPECT_EQ(Run({"lastlog", "nowhere"}).status, 2);
 
-  // Each name "never" where the log read is missing, and the missing log named.
+  // The log read missing while the other is there: no answer of "never".
   ASSERT_EQ(Run({"access", "add", "ACC.ESS", "John Smith"}).status, 0);
   std::filesystem::remove(Path("LOG.ON"));
+  result = Run({"lastlog", "."});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.out, "");
+  EXPECT_THAT(result.err, HasSubstr("./LOG.ON: no such file, though ./LOGONS.LOG is there"));
+
+  // Each name "never" where no logon is recorded yet, and the missing log named.
+  std::filesystem::remove(Path("LOGONS.LOG"));
   result = Run({"lastlog", "."});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out, "Name        Latest logon\nJohn Smith  never\n");

@@ -35,6 +35,26 @@ TEST_F(ReplaceFileTest, AToolKilledWhileWritingLeavesTheOldFileAndNothingElse) {
   EXPECT_THAT(Entries(), ElementsAre("ACC.ESS"));
 }
 
+// Killed between giving the new file its temporary name and renaming it over the old one:
+// the guard the run leaves behind removes the name.
+TEST_F(ReplaceFileTest, AToolKilledAsItRenamesLeavesNoTemporaryName) {
+  ASSERT_EQ(Run({"access", "add", "ACC.ESS", "John Smith"}).status, 0);
+  ASSERT_EQ(Run({"passnames", "PASS.WRD", "Topsecret", "Hunterx"}).status, 0);
+  ASSERT_EQ(Run({"settings", "QUILLBEX.EXE", "--max-first", "9"}).status, 0);
+  extra_environment = {std::string("LD_PRELOAD=") + QUILLBEX_FAULT_LIBRARY,
+                       "QUILLBEX_FAULT_RENAME_KILL=.new-", "ASAN_OPTIONS=verify_asan_link_order=0"};
+  const std::vector<std::string> before = Entries();
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"access", "add", "ACC.ESS", "Ann Lee"},
+        {"passnames", "PASS.WRD", "Othersecret", "Hunterz"},
+        {"settings", "QUILLBEX.EXE", "--max-last", "9"}}) {
+    EXPECT_EQ(Run(args).status, -1) << args[0];  // killed
+    // The guard ends on its own, a moment after the run.
+    for (int wait = 0; wait < 200 && Entries() != before; ++wait) ::usleep(10000);
+    EXPECT_EQ(Entries(), before) << args[0];
+  }
+}
+
 TEST_F(ReplaceFileTest, TheNextReplacementRemovesWhatAKilledRunLeftUnderATemporaryName) {
   WriteFile(".ACC.ESS.new-Ab12Cd", "part of a list");
   WriteFile("keep-me", "");

@@ -19,8 +19,8 @@ TEST_F(SettingsTest, WritesTheBlockIntoANewFileAndShowsIt) {
                                  "255", "--earliest", "08-14-1990"});
   ASSERT_EQ(written.status, 0) << written.err;
   const std::string data = ReadFile("QUILLBEX.EXE");
-  ASSERT_EQ(data.size(), 481u);
-  std::string expected(481, '\0');
+  ASSERT_EQ(data.size(), 512u);  // as a new drive lays it out
+  std::string expected(512, '\0');
   expected[204] = 20;
   expected[209] = '\xFF';
   expected[447] = 8;
@@ -63,6 +63,42 @@ TEST_F(SettingsTest, ShortFileIsExtendedWhenWrittenAndRefusedWhenShown) {
   EXPECT_EQ(data[447], 2);
   EXPECT_EQ(data[463], 29);
   EXPECT_EQ(Run({"settings", "MISSING.EXE"}).status, 2);
+}
+
+// One value written to a program file that is not there yet (or too short to hold the
+// block): every other value as a new drive has it, not a length of 0 that admits no one.
+TEST_F(SettingsTest, ValuesNotGivenTakeTheNewDrivesOnes) {
+  ASSERT_EQ(Run({"settings", "NEW.EXE", "--max-first", "12"}).status, 0);
+  EXPECT_EQ(Run({"settings", "NEW.EXE"}).out,
+            "MaxFirstLen 12\nMaxLastLen 20\nMinMonth 1\nMinDay 1\nMinYear 2025\n");
+  WriteFile("SHORT.EXE", std::string(205, '\x07'));  // reaches the longest first name only
+  ASSERT_EQ(Run({"settings", "SHORT.EXE", "--earliest", "03-04-2026"}).status, 0);
+  EXPECT_EQ(Run({"settings", "SHORT.EXE"}).out,
+            "MaxFirstLen 7\nMaxLastLen 20\nMinMonth 3\nMinDay 4\nMinYear 2026\n");
+}
+
+// A value that would refuse every logon is refused, unless forced, and then warned of.
+TEST_F(SettingsTest, AValueThatRefusesEveryLogonWantsForce) {
+  ASSERT_EQ(Run({"settings", "QUILLBEX.EXE", "--max-last", "9"}).status, 0);
+  const std::string before = ReadFile("QUILLBEX.EXE");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--max-first", "0"}, {"--max-last", "0"},
+        {"--earliest", "12-31-2050"}}) {
+    std::vector<std::string> command{"settings", "QUILLBEX.EXE"};
+    command.insert(command.end(), args.begin(), args.end());
+    RunResult result = Run(command);
+    EXPECT_EQ(result.status, 1) << args[0];
+    EXPECT_THAT(result.err, HasSubstr("refuses every")) << args[0];
+    EXPECT_THAT(result.err, HasSubstr("--force")) << args[0];
+    EXPECT_EQ(ReadFile("QUILLBEX.EXE"), before) << args[0];
+
+    command.push_back("--force");
+    result = Run(command);
+    EXPECT_EQ(result.status, 0) << args[0];
+    EXPECT_THAT(result.err, HasSubstr("warning:")) << args[0];
+    EXPECT_NE(ReadFile("QUILLBEX.EXE"), before) << args[0];
+    WriteFile("QUILLBEX.EXE", before);
+  }
 }
 
 TEST_F(SettingsTest, RefusesValuesOutOfRange) {

@@ -138,7 +138,15 @@ TEST_F(VerifyTest, RecordsMissingFromALongLog) {
 }
 
 TEST_F(VerifyTest, MissingLogsAndDirectory) {
+  // A directory with none of the data files is no data directory (a typo for it, say).
   RunResult result = Run({"verify", "."});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.out, "");
+  EXPECT_THAT(result.err, HasSubstr(".: no data directory: it holds none of LOG.ON, LOGONS.LOG"));
+
+  // One with its access list but no logon yet agrees.
+  ASSERT_EQ(Run({"access", "add", "ACC.ESS", "John Smith"}).status, 0);
+  result = Run({"verify", "."});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out, "0 records agree\n");
 

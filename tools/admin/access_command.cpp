@@ -1,10 +1,12 @@
 #include "admin/access_command.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 
 #include "admin/admin_error.h"
 #include "admin/host_files.h"
+#include "admin/input_file.h"
 #include "admin/io.h"
 #include "admin/text_checks.h"
 #include "admin/text_lines.h"
@@ -15,6 +17,10 @@ namespace quillbex::admin {
 
 namespace {
 
+// Far beyond any list of names kept by hand (some 700,000 names): a larger file is no access
+// list, and is not read into memory.
+constexpr std::size_t kMaxAccessList = 16 * 1024 * 1024;
+
 struct AccessList {
   std::vector<std::string> lines;  // protected, as they stand in the file
   std::vector<std::string> keys;   // restored
@@ -23,8 +29,9 @@ struct AccessList {
 // The list in the file, or std::nullopt when there is no file. A corrupt line refuses the
 // command: the file is left as it is for the administrator to look at.
 std::optional<AccessList> LoadAccessList(const std::filesystem::path& file) {
-  const auto data = ReadFileIfExists(file);
-  if (!data) return std::nullopt;
+  const std::optional<InputFile> input = InputFile::OpenIfExists(file);
+  if (!input) return std::nullopt;
+  const std::optional<std::string> data = input->ReadAtMost(kMaxAccessList, "an access list");
   AccessList list;
   list.lines = protect::SplitProtectedLines(*data);
   for (std::size_t i = 0; i < list.lines.size(); ++i) {
@@ -165,6 +172,73 @@ std::vector<std::string> ReadAccessKeys(const std::filesystem::path& file) {
   auto list = LoadAccessList(file);
   if (!list) throw AdminError(kExitUsage, file.string() + ": no such file");
   return std::move(list->keys);
+}
+
+namespace {
+
+struct AccessArguments {
+  std::string file;
+  std::vector<std::string> keys;
+  std::string format = "text";
+};
+
+}  // namespace
+
+void AddAccessCommands(CommandTable& table) {
+  auto args = std::make_shared<AccessArguments>();
+  auto* access =
+      AddCommand(table.App(), "access", "Edit or list the access list ACC.ESS",
+                 "The access list holds one protected name key per line.",
+                 "  quillbex-admin access list /var/lib/quillbex/drive_c/LOGDATA/ACC.ESS");
+  access->require_subcommand(1);
+  auto* add = AddCommand(
+      *access, "add", "Add name keys",
+      "Adds name keys (\"First Last\": a first name, one blank, a last name, letters A-Z and "
+      "a-z only, in the case that will be typed). Creates the file when missing; a key already "
+      "listed is not added again. A key that could never be matched refuses the command. "
+      "With the one key -, the keys are read from standard input, one a line (empty lines "
+      "skipped); any line that would be refused refuses the whole batch, naming its line.",
+      "  quillbex-admin access add ACC.ESS \"John Smith\" \"Mary Jones\"\n"
+      "  quillbex-admin access add ACC.ESS - < names.txt");
+  auto* remove = AddCommand(
+      *access, "remove", "Remove name keys",
+      "Removes name keys. A key not in the list refuses the command. A list left without names "
+      "admits no one: every logon then ends in the lock-out.",
+      "  quillbex-admin access remove ACC.ESS \"John Smith\"");
+  auto* list = AddCommand(
+      *access, "list", "List the name keys",
+      "Prints the name keys of the list, one a line (--format csv or json: the columns first "
+      "and last), and names the lines that the logon program could never match.",
+      "  quillbex-admin access list ACC.ESS\n"
+      "  quillbex-admin access list --format csv ACC.ESS > names.csv");
+  AddFormatOption(*list, args->format);
+  for (auto* command : {add, remove, list}) {
+    command->add_option("FILE", args->file, "The access list (ACC.ESS)")->required();
+  }
+  for (auto* command : {add, remove}) {
+    command->add_option("KEYS", args->keys, "Name keys, such as \"John Smith\"")->required();
+  }
+  // FILE names a DOS file: found as the logon program would find it.
+  const auto file = [args](bool writes) {
+    if (writes) RefuseToWriteThroughLink(args->file);
+    const std::filesystem::path found = ResolveDosFile(args->file);
+    RefuseToShowPassNames(found);
+    return found;
+  };
+  table.Add(add, [args, file](const Io& io) {
+    if (args->keys == std::vector<std::string>{"-"}) return RunAccessAddFromInput(io, file(true));
+    if (std::find(args->keys.begin(), args->keys.end(), "-") != args->keys.end()) {
+      io.Message("access add: - (keys from standard input) must be the only key");
+      return kExitUsage;
+    }
+    return RunAccessAdd(io, file(true), args->keys);
+  });
+  table.Add(remove,
+            [args, file](const Io& io) { return RunAccessRemove(io, file(true), args->keys); });
+  table.Add(list, [args, file](const Io& io) {
+    return RunAccessList(io, file(false),
+                         ParseOutputFormat(args->format).value_or(OutputFormat::kText));
+  });
 }
 
 }  // namespace quillbex::admin

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "admin/command_table.h"
 #include "admin/io.h"
 #include "admin/table_output.h"
 
@@ -37,5 +38,8 @@ int RunAccessList(const Io& io, const std::filesystem::path& file,
 // The restored name keys of an existing access list, in its order. A corrupt line refuses
 // (kExitRefused), as does a missing file (kExitUsage).
 std::vector<std::string> ReadAccessKeys(const std::filesystem::path& file);
+
+// access add, remove and list.
+void AddAccessCommands(CommandTable& table);
 
 }  // namespace quillbex::admin

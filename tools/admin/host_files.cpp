@@ -13,6 +13,9 @@
 #include <vector>
 
 #include "admin/admin_error.h"
+#include "admin/descriptor.h"
+#include "admin/leftover_guard.h"
+#include "logon/data_file_names.h"
 #include "pc/kernel/host_attributes.h"
 
 namespace quillbex::admin {
@@ -24,21 +27,6 @@ namespace {
 [[noreturn]] void Fail(const fs::path& path, const std::string& what, int error) {
   throw AdminError(kExitUsage, path.string() + ": " + what + ": " + std::strerror(error));
 }
-
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int Get() const { return fd_; }
-  int Release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
 
 void WriteAll(int fd, std::string_view data, const fs::path& path) {
   while (!data.empty()) {
@@ -61,42 +49,15 @@ std::string UpperAscii(std::string_view text) {
 
 }  // namespace
 
-std::optional<std::string> ReadFileIfExists(const fs::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) return std::nullopt;
-    Fail(path, "cannot open", errno);
-  }
-  Descriptor file(fd);
-  struct stat status {};
-  if (::fstat(file.Get(), &status) != 0) Fail(path, "cannot read", errno);
-  if (S_ISDIR(status.st_mode)) Fail(path, "cannot read", EISDIR);
-  std::string data;
-  char buffer[8192];
-  for (;;) {
-    const ssize_t count = ::read(file.Get(), buffer, sizeof buffer);
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      Fail(path, "cannot read", errno);
-    }
-    if (count == 0) break;
-    data.append(buffer, static_cast<std::size_t>(count));
-  }
-  return data;
-}
-
-std::string ReadExistingFile(const fs::path& path) {
-  auto data = ReadFileIfExists(path);
-  if (!data) throw AdminError(kExitUsage, path.string() + ": no such file");
-  return std::move(*data);
-}
-
 namespace {
 
 // Earlier runs' new files, left under a temporary name when a run was killed: "." + the
 // file's name + ".new-" + six characters.
 std::string TemporaryPrefix(const fs::path& path) {
-  return "." + path.filename().string() + ".new-";
+  std::string prefix = ".";
+  prefix += path.filename().string();
+  prefix += ".new-";
+  return prefix;
 }
 constexpr std::size_t kTemporarySuffixLength = 6;
 
@@ -186,6 +147,7 @@ void ReplaceFile(const fs::path& path, std::string_view data, const Replacement&
   std::string temporary;
   Descriptor file = MakeNewFile(directory.Get(), path, temporary);
   const bool nameless = temporary.empty();
+  LeftoverGuard guard(directory.Get(), TemporaryPrefix(path), file.Get());
   try {
     // The old file's owner keeps it: a list edited by root must stay readable by the account
     // the logon program runs as. Without the right to give it away, the new file is ours.
@@ -214,6 +176,7 @@ void ReplaceFile(const fs::path& path, std::string_view data, const Replacement&
     if (!temporary.empty()) ::unlinkat(directory.Get(), temporary.c_str(), 0);
     throw;
   }
+  guard.Disarm();
   // The new name reaches the disk only with the directory. A filesystem whose directories
   // cannot be synced (EINVAL) keeps its names without it.
   if (::fsync(directory.Get()) != 0 && errno != EINVAL) {
@@ -260,6 +223,14 @@ void RefuseToWriteThroughLink(const fs::path& path) {
     throw AdminError(kExitUsage, entry.string() +
                                      " is a symbolic link: the tool rewrites only a file that "
                                      "stands in the directory itself; put the file there instead");
+  }
+}
+
+void RefuseToShowPassNames(const fs::path& file) {
+  if (UpperAscii(file.filename().string()) == logon::data_file::kPassNames) {
+    throw AdminError(kExitRefused, file.string() +
+                                       " is the pass-name file: its lines are secrets and this "
+                                       "command does not show them (use passnames to replace it)");
   }
 }
 

@@ -22,12 +22,6 @@ inline constexpr uint8_t kProtectedFileAttributes =
 // Owner only: the protected form hides nothing from anyone who can read the file.
 inline constexpr mode_t kProtectedFileMode = 0600;
 
-// The file's bytes, or std::nullopt when there is no such file.
-std::optional<std::string> ReadFileIfExists(const std::filesystem::path& path);
-
-// The file's bytes; a missing file is an error.
-std::string ReadExistingFile(const std::filesystem::path& path);
-
 struct Replacement {
   mode_t mode = kProtectedFileMode;
   std::optional<uint8_t> dos_attributes;  // stored as user.DOSATTRIB when set
@@ -58,6 +52,10 @@ std::filesystem::path ResolveDosFile(const std::filesystem::path& path);
 // replace a file elsewhere, chosen by whoever made the link, and perhaps one the logon program
 // never reads (it follows no link off its drive).
 void RefuseToWriteThroughLink(const std::filesystem::path& path);
+
+// The pass-names are secrets: no command but passnames opens their file, and that one never
+// shows them. Throws AdminError (kExitRefused) when `file` is named PASS.WRD.
+void RefuseToShowPassNames(const std::filesystem::path& file);
 
 // The entry of the directory whose name equals `dos_name` without regard to ASCII case, as
 // DOS matches names; std::nullopt when none does. Two entries that both match are an error.

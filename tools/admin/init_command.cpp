@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "admin/access_command.h"
@@ -108,6 +109,32 @@ int RunInit(const Io& io, const std::filesystem::path& drive,
   status = RunAccessAdd(io, access_list, keys);
   if (status == kExitSuccess) io.out << "the access list is " << access_list.string() << '\n';
   return status;
+}
+
+namespace {
+
+struct InitArguments {
+  std::string drive;
+  std::vector<std::string> keys;
+};
+
+}  // namespace
+
+void AddInitCommand(CommandTable& table) {
+  auto args = std::make_shared<InitArguments>();
+  auto* init = AddCommand(
+      table.App(), "init", "Lay out a drive for the logon program",
+      "Makes the host directory DIR when missing and lays it out as drive C: of the logon "
+      "program: the program file QUILLBEX.EXE with the default settings (names up to 15 and 20 "
+      "letters, earliest date 01-01-2025), the data directory LOGDATA and, with NAMES, the "
+      "access list LOGDATA/ACC.ESS holding them (\"First Last\", as access add takes them). "
+      "What is there already is kept: an existing program file or data directory is left as it "
+      "is, and a name already listed is not added again.",
+      "  quillbex-admin init \"$HOME/logon-drive\" \"John Smith\" \"Mary Jones\"\n"
+      "  quillbex --drive C=\"$HOME/logon-drive\"");
+  init->add_option("DIR", args->drive, "The host directory to lay out as drive C:")->required();
+  init->add_option("NAMES", args->keys, "Name keys for the access list, such as \"John Smith\"");
+  table.Add(init, [args](const Io& io) { return RunInit(io, args->drive, args->keys); });
 }
 
 }  // namespace quillbex::admin

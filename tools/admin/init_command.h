@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "admin/command_table.h"
 #include "admin/io.h"
 
 namespace quillbex::admin {
@@ -19,5 +20,8 @@ namespace quillbex::admin {
 // before anything is made; one the logon program could never match refuses the command
 // (kExitRefused) and nothing is made. Each thing made is named on `io.out`.
 int RunInit(const Io& io, const std::filesystem::path& drive, const std::vector<std::string>& keys);
+
+// init.
+void AddInitCommand(CommandTable& table);
 
 }  // namespace quillbex::admin

@@ -16,6 +16,7 @@ struct Io {
   std::ostream& out;
   std::ostream& err;
   bool interactive = false;  // `in` is a terminal: prompts may be shown and echo turned off
+  int terminal_width = 0;    // `out` is a terminal this many columns wide; 0 when it is not
 
   // One message line on `err`, after the tool's name.
   void Message(std::string_view text) const { err << kToolName << ": " << text << '\n'; }

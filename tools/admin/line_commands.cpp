@@ -56,4 +56,21 @@ int RunRestore(const Io& io) {
   return WriteRestored(io, "standard input", protect::SplitProtectedLines(ReadAll(io.in)));
 }
 
+void AddLineCommands(CommandTable& table) {
+  auto* protect = AddCommand(
+      table.App(), "protect", "Protect lines of text (standard input to standard output)",
+      "Reads lines of text on standard input (ending at LF, a CR before it dropped) and writes "
+      "each as a protected line followed by CR LF. Refuses, naming the line, a text that "
+      "would not come back as it went in: a byte of 0x80 or above, a run of more than 127 "
+      "blanks, a zero byte before a single blank, or a protected form holding CR LF.",
+      "  printf 'John Smith\\n' | quillbex-admin protect > ACC.ESS");
+  table.Add(protect, RunProtect);
+  auto* restore = AddCommand(
+      table.App(), "restore", "Restore a protected file (standard input to standard output)",
+      "Reads a protected file on standard input (lines end only at CR LF) and writes each line "
+      "restored, followed by LF. Stops at the first corrupt line, naming it.",
+      "  quillbex-admin restore < ACC.ESS");
+  table.Add(restore, RunRestore);
+}
+
 }  // namespace quillbex::admin

@@ -2,6 +2,7 @@
 
 // Commands that turn lines into protected lines and back.
 
+#include "admin/command_table.h"
 #include "admin/io.h"
 
 namespace quillbex::admin {
@@ -14,5 +15,8 @@ int RunProtect(const Io& io);
 // A protected file on `in` (split only at CR LF) becomes its restored lines, each followed by
 // LF; the first corrupt line stops it with its number (kExitRefused).
 int RunRestore(const Io& io);
+
+// protect and restore.
+void AddLineCommands(CommandTable& table);
 
 }  // namespace quillbex::admin

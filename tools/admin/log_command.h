@@ -1,38 +1,17 @@
 #pragma once
 
-// Reading the logs as an administrator reads a host's logon records: each logon newest first,
-// and each name of the access list with its latest logon.
+// The commands that show the logons of the logs: log (each logon, newest first) and lastlog
+// (each listed name's latest logon).
 
-#include <filesystem>
-#include <optional>
-#include <string>
-#include <vector>
-
-#include "admin/io.h"
-#include "admin/log_stamp.h"
-#include "admin/table_output.h"
+#include "admin/command_table.h"
 
 namespace quillbex::admin {
 
-struct LogQuery {
-  bool plain = false;                // LOGONS.LOG instead of LOG.ON
-  std::optional<std::size_t> limit;  // at most this many records, the newest
-  std::optional<LogDate> since;      // recorded on this day or later
-  std::optional<LogDate> until;      // recorded on this day or earlier
-  std::vector<std::string> names;    // only these names ("John Smith"), without regard to case
-  OutputFormat format = OutputFormat::kText;
-};
+void AddLogCommands(CommandTable& table);
 
-// One line per record of the log, newest first: name, weekday, date (YYYY-MM-DD), time (HH:MM,
-// 24-hour), and for a record that is not whole what is wrong with it. `source` is the log
-// file or a data directory holding it. A record whose date cannot be read is left out by
-// `since` and `until`; one without a name by `names`. kExitRefused when the log holds a record
-// that is not whole (all are shown, marked), kExitSuccess otherwise.
-int RunLog(const Io& io, const std::filesystem::path& source, const LogQuery& query);
-
-// For each name key of the data directory's access list, in the list's order, its latest
-// logon or "never". Without an access list, every name of the log. Exit status as RunLog.
-int RunLastlog(const Io& io, const std::filesystem::path& directory, bool plain,
-               OutputFormat format);
+// The arguments as the log command takes them: "-N" for "-n N", as `last` takes it, and a
+// value of --since or --until that begins with "-" ("-7d") kept with its option (also for
+// report).
+std::vector<std::string> PrepareLogArguments(std::vector<std::string> args);
 
 }  // namespace quillbex::admin

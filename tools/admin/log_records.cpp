@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <iterator>
 #include <span>
+#include <tuple>
 
 #include "admin/text_lines.h"
 #include "protect/protected_file.h"
@@ -21,59 +22,6 @@ constexpr unsigned kAloneCost = 3;  // a record that only one log holds
 // paired record by record instead.
 constexpr std::ptrdiff_t kMaxBandCells = 16 * 1024 * 1024;
 
-constexpr std::string_view kLineEnd = "\r\n";
-
-// The lines of LOG.ON as protect::SplitProtectedLines splits them, each with whether its line
-// end followed it.
-std::vector<RecordLine> SplitHiddenLog(std::string_view data) {
-  if (!data.empty() && data.back() == '\x1A') data.remove_suffix(1);
-  std::vector<RecordLine> pieces;
-  while (!data.empty()) {
-    const std::size_t end = data.find(kLineEnd);
-    const std::string_view piece = data.substr(0, end);
-    pieces.push_back({protect::RestoreLine(piece), std::string(piece), end != data.npos});
-    if (end == data.npos) break;
-    data.remove_prefix(end + kLineEnd.size());
-  }
-  return pieces;
-}
-
-bool BeginsRecord(const RecordLine& line) {
-  return line.text && !line.text->empty() && line.text->front() != ' ';
-}
-
-// Whether a line after a name line is that record's accessed line: one that cannot begin a
-// record, or one that holds a digit, as no name does while a protected accessed line cut short
-// restores to the end of its text, with the date and the time; or the last line without its
-// line end, since each logon writes its name line whole before its accessed line.
-bool CompletesRecord(const RecordLine& line) {
-  return !BeginsRecord(line) || !line.ended ||
-         std::any_of(line.text->begin(), line.text->end(),
-                     [](char c) { return c >= '0' && c <= '9'; });
-}
-
-std::vector<LogRecord> GroupRecords(std::vector<RecordLine> lines) {
-  std::vector<LogRecord> records;
-  std::optional<LogRecord> open;
-  for (RecordLine& line : lines) {
-    if (open && CompletesRecord(line)) {
-      open->accessed = std::move(line);
-      records.push_back(std::move(*open));
-      open.reset();
-      continue;
-    }
-    if (open) records.push_back(std::move(*open));
-    open.reset();
-    if (BeginsRecord(line)) {
-      open = LogRecord{std::move(line), std::nullopt};
-    } else {
-      records.push_back(LogRecord{std::nullopt, std::move(line)});
-    }
-  }
-  if (open) records.push_back(std::move(*open));
-  return records;
-}
-
 bool IsProperPrefix(std::string_view shorter, std::string_view longer) {
   return shorter.size() < longer.size() && longer.substr(0, shorter.size()) == shorter;
 }
@@ -85,10 +33,15 @@ LineFit FitLines(const std::optional<RecordLine>& plain, const std::optional<Rec
   if (!plain && !hidden) return LineFit::kNeither;
   if (!plain) return LineFit::kPlainShort;
   if (!hidden) return LineFit::kHiddenShort;
-  if (plain->protected_form == hidden->protected_form) return LineFit::kSame;
+  // The same text is the same line (a text has one protected form); the protected form of the
+  // plain line is made only where they differ.
+  if (plain->text && hidden->text && *plain->text == *hidden->text) return LineFit::kSame;
+  if (!plain->text || hidden->too_long) return LineFit::kDiffer;  // too long for any log
+  const std::string plain_protected = protect::ProtectLine(*plain->text);
+  if (plain_protected == hidden->protected_form) return LineFit::kSame;
   // Lines are written front to back, so a line cut short is the start of the whole one: of its
   // protected bytes in LOG.ON, of its text in LOGONS.LOG.
-  if (IsProperPrefix(hidden->protected_form, plain->protected_form)) return LineFit::kHiddenShort;
+  if (IsProperPrefix(hidden->protected_form, plain_protected)) return LineFit::kHiddenShort;
   if (hidden->text && IsProperPrefix(*plain->text, *hidden->text)) return LineFit::kPlainShort;
   return LineFit::kDiffer;
 }
@@ -135,6 +88,10 @@ RecordFit FitRecords(const LogRecord& plain, const LogRecord& hidden) {
 // A record with both its lines, each with its line end.
 bool Complete(const LogRecord& record) {
   return record.whole() && record.name->ended && record.accessed->ended;
+}
+
+bool Agree(const LogRecord& plain, const LogRecord& hidden) {
+  return Complete(plain) && Complete(hidden) && FitRecords(plain, hidden).agree;
 }
 
 // Two records paired with each other: cut, or differing.
@@ -232,24 +189,6 @@ std::vector<PairedRecord> PairInTurn(std::span<const LogRecord> plain,
 
 }  // namespace
 
-std::vector<LogRecord> PlainLogRecords(std::string_view data) {
-  std::vector<RecordLine> lines;
-  std::vector<std::string> texts = SplitDosTextLines(data);
-  // Only the last line can lack its line end (a CR; 0x1A ends the data).
-  const std::string_view text_end = data.substr(0, data.find('\x1A'));
-  const bool last_ended = text_end.ends_with('\r') || text_end.ends_with("\r\n");
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    std::string protected_form = protect::ProtectLine(texts[i]);
-    lines.push_back(
-        {std::move(texts[i]), std::move(protected_form), i + 1 < texts.size() || last_ended});
-  }
-  return GroupRecords(std::move(lines));
-}
-
-std::vector<LogRecord> HiddenLogRecords(std::string_view data) {
-  return GroupRecords(SplitHiddenLog(data));
-}
-
 namespace {
 
 // The pairing of the records between the agreeing runs at both ends of the logs.
@@ -320,31 +259,76 @@ std::vector<PairedRecord> PairMiddle(std::span<const LogRecord> plain,
 
 }  // namespace
 
-std::vector<PairedRecord> PairLogRecords(const std::vector<LogRecord>& plain,
-                                         const std::vector<LogRecord>& hidden) {
-  // Records that agree at the start and at the end pair with each other, as in any pairing
-  // that costs least; only the records between them are searched, so that a long log with a
-  // few records out of place there stays within the band's cells.
-  const auto agree = [&](std::size_t p, std::size_t h) {
-    return PairOf(plain[p], hidden[h]).pairing == Pairing::kAgree;
-  };
-  const std::size_t common = std::min(plain.size(), hidden.size());
-  std::size_t head = 0;
-  while (head < common && agree(head, head)) ++head;
-  std::size_t tail = 0;
-  while (tail < common - head && agree(plain.size() - 1 - tail, hidden.size() - 1 - tail)) ++tail;
-
-  std::vector<PairedRecord> paired;
-  paired.reserve(std::max(plain.size(), hidden.size()));
-  for (std::size_t i = 0; i < head; ++i) paired.push_back({Pairing::kAgree, plain[i], hidden[i]});
-  std::vector<PairedRecord> middle =
-      PairMiddle(std::span(plain).subspan(head, plain.size() - head - tail),
-                 std::span(hidden).subspan(head, hidden.size() - head - tail));
-  std::move(middle.begin(), middle.end(), std::back_inserter(paired));
-  for (std::size_t i = tail; i > 0; --i) {
-    paired.push_back({Pairing::kAgree, plain[plain.size() - i], hidden[hidden.size() - i]});
+void RecordPairing::Fill(std::size_t wanted) {
+  for (auto [log, pending, done] : {std::tuple{plain_, &plain_pending_, &plain_done_},
+                                    std::tuple{hidden_, &hidden_pending_, &hidden_done_}}) {
+    while (!*done && pending->size() < wanted) {
+      LogRecord record;
+      if (log == nullptr || !log->Next(record)) {
+        *done = true;
+        break;
+      }
+      pending->push_back(std::move(record));
+    }
   }
-  return paired;
+}
+
+// Pairs the first records of each log waiting, as the pairing that costs least pairs them.
+void RecordPairing::PairPending(std::size_t plain_count, std::size_t hidden_count) {
+  std::vector<PairedRecord> middle = PairMiddle(std::span(plain_pending_).first(plain_count),
+                                                std::span(hidden_pending_).first(hidden_count));
+  plain_pending_.erase(plain_pending_.begin(),
+                       plain_pending_.begin() + static_cast<std::ptrdiff_t>(plain_count));
+  hidden_pending_.erase(hidden_pending_.begin(),
+                        hidden_pending_.begin() + static_cast<std::ptrdiff_t>(hidden_count));
+  std::reverse(middle.begin(), middle.end());
+  paired_ = std::move(middle);
+}
+
+bool RecordPairing::Next(PairedRecord& pair) {
+  if (paired_.empty()) {
+    Fill(1);
+    if (plain_pending_.empty() && hidden_pending_.empty()) return false;
+    if (!plain_pending_.empty() && !hidden_pending_.empty() &&
+        Agree(plain_pending_.front(), hidden_pending_.front())) {
+      pair = {Pairing::kAgree, std::move(plain_pending_.front()),
+              std::move(hidden_pending_.front())};
+      plain_pending_.erase(plain_pending_.begin());
+      hidden_pending_.erase(hidden_pending_.begin());
+      return true;
+    }
+    // A difference: the records up to where the logs agree again for a few records (or end
+    // together) are paired as a whole.
+    Fill(kPairingWindow);
+    constexpr std::size_t kAgreeingRun = 3;
+    const auto agree_from = [&](std::size_t p, std::size_t h) {
+      for (std::size_t i = 0; i < kAgreeingRun; ++i, ++p, ++h) {
+        if (p == plain_pending_.size() || h == hidden_pending_.size()) {
+          return p == plain_pending_.size() && h == hidden_pending_.size() && plain_done_ &&
+                 hidden_done_;
+        }
+        if (!Agree(plain_pending_[p], hidden_pending_[h])) return false;
+      }
+      return true;
+    };
+    std::size_t plain_count = plain_pending_.size();
+    std::size_t hidden_count = hidden_pending_.size();
+    bool found = false;
+    for (std::size_t sum = 1; sum <= plain_count + hidden_count && !found; ++sum) {
+      for (std::size_t p = sum > hidden_count ? sum - hidden_count : 0;
+           p <= std::min(sum, plain_count) && !found; ++p) {
+        if (agree_from(p, sum - p)) {
+          plain_count = p;
+          hidden_count = sum - p;
+          found = true;
+        }
+      }
+    }
+    PairPending(plain_count, hidden_count);
+  }
+  pair = std::move(paired_.back());
+  paired_.pop_back();
+  return true;
 }
 
 }  // namespace quillbex::admin

@@ -11,28 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "admin/log_reader.h"
+
 namespace quillbex::admin {
-
-// One line of either log in both forms.
-struct RecordLine {
-  std::optional<std::string> text;  // std::nullopt: a LOG.ON line that restores as corrupt
-  std::string protected_form;       // as LOG.ON holds it
-  bool ended = true;                // its line end follows it (the last line may lack one)
-};
-
-struct LogRecord {
-  std::optional<RecordLine> name;
-  std::optional<RecordLine> accessed;
-  bool whole() const { return name && accessed; }
-};
-
-// The records of LOGONS.LOG (a DOS text file) and of LOG.ON (protected lines). After a name
-// line, a line that cannot begin a record (one beginning with a blank, as accessed lines do,
-// or a corrupt one), one holding a digit (the end of a cut protected accessed line) or the last
-// line without its line end is that record's accessed line; elsewhere a line that cannot begin
-// a record is a record of its own.
-std::vector<LogRecord> PlainLogRecords(std::string_view data);
-std::vector<LogRecord> HiddenLogRecords(std::string_view data);
 
 enum class Pairing {
   kAgree,       // the same record in both logs
@@ -51,8 +32,28 @@ struct PairedRecord {
 };
 
 // The records of both logs in order, each record that only one log holds or that is cut
-// named where it stands, so that the records after it are compared as usual.
-std::vector<PairedRecord> PairLogRecords(const std::vector<LogRecord>& plain,
-                                         const std::vector<LogRecord>& hidden);
+// named where it stands, so that the records after it are compared as usual. The records are
+// paired as they are read: only those around a difference stay in memory (up to
+// kPairingWindow of each log), however long the logs are.
+inline constexpr std::size_t kPairingWindow = 256;
+
+class RecordPairing {
+ public:
+  // Either log may be missing (nullptr): each record of the other then stands alone.
+  RecordPairing(RecordsOldestFirst* plain, RecordsOldestFirst* hidden)
+      : plain_(plain), hidden_(hidden) {}
+  bool Next(PairedRecord& pair);
+
+ private:
+  void Fill(std::size_t wanted);
+  void PairPending(std::size_t plain_count, std::size_t hidden_count);
+  RecordsOldestFirst* plain_;
+  RecordsOldestFirst* hidden_;
+  std::vector<LogRecord> plain_pending_;
+  std::vector<LogRecord> hidden_pending_;
+  bool plain_done_ = false;
+  bool hidden_done_ = false;
+  std::vector<PairedRecord> paired_;  // found, not yet given; the next at the back
+};
 
 }  // namespace quillbex::admin

@@ -20,7 +20,11 @@ class Scanner {
  public:
   explicit Scanner(std::string_view text) : rest_(text) {}
   bool Literal(std::string_view literal) {
-    if (!rest_.starts_with(literal)) return false;
+    if (rest_.size() < literal.size()) return false;
+    // Byte by byte: the literals are a few bytes, and a log holds millions of them.
+    for (std::size_t i = 0; i < literal.size(); ++i) {
+      if (rest_[i] != literal[i]) return false;
+    }
     rest_.remove_prefix(literal.size());
     return true;
   }
@@ -95,20 +99,67 @@ std::optional<LogDate> ParseIsoDate(std::string_view text) {
   return date;
 }
 
+namespace {
+
+// `value` in two digits, or four for a year (zeros in front); a log shows millions of these,
+// so no printf. Values outside 0-9999 (no date the logs hold) are shown whole.
+void AppendDigits(std::string& text, int value, int digits) {
+  if (value < 0 || value > 9999 || (digits == 2 && value > 99)) {
+    text += std::to_string(value);
+    return;
+  }
+  if (digits == 4) {
+    text += static_cast<char>('0' + value / 1000);
+    text += static_cast<char>('0' + value / 100 % 10);
+  }
+  text += static_cast<char>('0' + value / 10 % 10);
+  text += static_cast<char>('0' + value % 10);
+}
+
+void AppendIsoDate(std::string& text, const LogDate& date) {
+  AppendDigits(text, date.year, 4);
+  text += '-';
+  AppendDigits(text, date.month, 2);
+  text += '-';
+  AppendDigits(text, date.day, 2);
+}
+
+void AppendClockTime(std::string& text, const LogStamp& stamp) {
+  AppendDigits(text, stamp.hour, 2);
+  text += ':';
+  AppendDigits(text, stamp.minute, 2);
+}
+
+}  // namespace
+
 std::string IsoDate(const LogDate& date) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);
+  std::string text;
+  AppendIsoDate(text, date);
   return text;
 }
 
 std::string ClockTime(const LogStamp& stamp) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%02d:%02d", stamp.hour, stamp.minute);
+  std::string text;
+  AppendClockTime(text, stamp);
   return text;
 }
 
 std::string StampText(const LogStamp& stamp) {
-  return stamp.weekday + " " + IsoDate(stamp.date) + " " + ClockTime(stamp);
+  std::string text = stamp.weekday;
+  text += ' ';
+  AppendIsoDate(text, stamp.date);
+  text += ' ';
+  AppendClockTime(text, stamp);
+  return text;
+}
+
+std::string IsoTimestamp(const LogStamp& stamp) {
+  std::string text;
+  AppendIsoDate(text, stamp.date);
+  text += 'T';
+  AppendClockTime(text, stamp);
+  text += ":00";
+  return text;
 }
 
 }  // namespace quillbex::admin

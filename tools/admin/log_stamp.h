@@ -38,5 +38,7 @@ std::optional<LogDate> ParseIsoDate(std::string_view text);
 std::string IsoDate(const LogDate& date);
 std::string ClockTime(const LogStamp& stamp);
 std::string StampText(const LogStamp& stamp);
+// "2026-12-22T09:05:00" (ISO 8601; the logs record no seconds).
+std::string IsoTimestamp(const LogStamp& stamp);
 
 }  // namespace quillbex::admin

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <istream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,42 @@ int RunPassNames(const Io& io, const std::filesystem::path& file,
   ReplaceFile(file, protect::JoinProtectedLines(lines),
               {.mode = kProtectedFileMode, .dos_attributes = kProtectedFileAttributes});
   return kExitSuccess;
+}
+
+namespace {
+
+struct PassNamesArguments {
+  std::string file;
+  std::string first;
+  std::string second;
+};
+
+}  // namespace
+
+void AddPassNamesCommand(CommandTable& table) {
+  auto args = std::make_shared<PassNamesArguments>();
+  auto* passnames = AddCommand(
+      table.App(), "passnames", "Write the pass-name file PASS.WRD",
+      "Writes the two pass-names to the pass-name file PASS.WRD. Without FIRST and SECOND they "
+      "are read from standard input, one a line, or asked for without echo on a terminal; on "
+      "the command line other users of the host can see them in the process list. Refuses an "
+      "empty pass-name, one the file cannot carry and one that cannot be typed at the name "
+      "prompts; warns when the first pass-name could also be typed as an ordinary first name. "
+      "Put -- before pass-names that begin with -.",
+      "  quillbex-admin passnames /var/lib/quillbex/drive_c/LOGDATA/PASS.WRD");
+  passnames->add_option("FILE", args->file, "The pass-name file (PASS.WRD)")->required();
+  auto* first = passnames->add_option("FIRST", args->first, "The first pass-name");
+  auto* second = passnames->add_option("SECOND", args->second, "The second pass-name");
+  table.Add(passnames, [args, first, second](const Io& io) {
+    if (first->count() != second->count()) {
+      io.Message("passnames: give both pass-names or neither");
+      return kExitUsage;
+    }
+    RefuseToWriteThroughLink(args->file);
+    std::optional<PassNames> given;
+    if (first->count() > 0) given = PassNames{args->first, args->second};
+    return RunPassNames(io, ResolveDosFile(args->file), given);
+  });
 }
 
 }  // namespace quillbex::admin

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "admin/command_table.h"
 #include "admin/io.h"
 
 namespace quillbex::admin {
@@ -22,5 +23,8 @@ struct PassNames {
 // shows a pass-name.
 int RunPassNames(const Io& io, const std::filesystem::path& file,
                  const std::optional<PassNames>& given);
+
+// passnames.
+void AddPassNamesCommand(CommandTable& table);
 
 }  // namespace quillbex::admin

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "admin/command_table.h"
 #include "admin/io.h"
 #include "logon/date_check.h"
 
@@ -21,6 +22,7 @@ struct SettingsChange {
   std::optional<int> max_first;  // 0-255
   std::optional<int> max_last;   // 0-255
   std::optional<EarliestDate> earliest;
+  bool force = false;  // a value that refuses every logon written all the same (with a warning)
 };
 
 // The logon program takes no date after its latest year, so an earliest date after that year
@@ -36,9 +38,16 @@ std::optional<EarliestDate> ParseEarliestDate(std::string_view text);
 // kExitRefused.
 int RunSettingsShow(const Io& io, const std::filesystem::path& program_file);
 
-// Writes the settings given and leaves every other byte; a missing or short file is extended
-// with zero bytes to hold the block. The file keeps its mode and DOS attributes.
+// Writes the settings given and leaves every other byte. A missing file is made as a new drive
+// has it: zero bytes holding the block, every value not given as a new program file has it
+// (settings_block::kDefaults), as is every value a short file does not reach. A value
+// that would refuse every logon (a longest name of 0, an earliest date after today) is
+// refused (kExitRefused) unless `change.force`, and then warned of. The file keeps its mode
+// and DOS attributes.
 int RunSettingsWrite(const Io& io, const std::filesystem::path& program_file,
                      const SettingsChange& change);
+
+// settings.
+void AddSettingsCommand(CommandTable& table);
 
 }  // namespace quillbex::admin

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "admin/command_table.h"
 #include "admin/io.h"
 
 namespace quillbex::admin {
@@ -15,7 +16,11 @@ namespace quillbex::admin {
 // the records after it are compared as usual. Both logs missing agree (no logon recorded
 // yet); one of them missing is a difference. kExitSuccess when they agree, kExitRefused when
 // they do not; a missing directory is kExitUsage. Warns first about the directory's ACC.ESS and
-// PASS.WRD (WarnAboutDataFiles).
-int RunVerify(const Io& io, const std::filesystem::path& directory);
+// PASS.WRD (WarnAboutDataFiles). With `all_generations`, each log is read with its rotated
+// generations before it, oldest first (compressed ones as they are).
+int RunVerify(const Io& io, const std::filesystem::path& directory, bool all_generations = false);
+
+// verify.
+void AddVerifyCommand(CommandTable& table);
 
 }  // namespace quillbex::admin
