@@ -6,10 +6,7 @@
 namespace quillbex::console {
 
 void WaitForNewRetrace(pc::Machine& machine, uint16_t status_port) {
-  while ((machine.In(status_port) & 0x01) != 0) {
-  }
-  while ((machine.In(status_port) & 0x01) == 0) {
-  }
+  machine.AwaitNewRetrace(status_port);
 }
 
 void VideoPrint(pc::Machine& machine, const Text& text, int16_t row, int16_t column,

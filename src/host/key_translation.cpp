@@ -1,11 +1,11 @@
 #include "host/key_translation.h"
 
-#include <curses.h>
-
 #include <array>
 #include <charconv>
 #include <string>
 #include <vector>
+
+#include "host/curses_library.h"
 
 namespace quillbex::host {
 namespace {

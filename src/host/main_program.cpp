@@ -219,6 +219,9 @@ int RunHeadless(const Options& options, const pc::DosConfig& dos) {
 }
 
 int RunInTerminal(const Options& options, const pc::DosConfig& dos) {
+  // The character set is all the program takes from the locale, for the terminal's glyphs and
+  // keys: a headless run needs none of it, and the other categories would only cost loading.
+  std::setlocale(LC_CTYPE, "");
   if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
     throw UsageError(
         "standard input and output must be a terminal (give --keys FILE for a headless run)");
@@ -273,9 +276,6 @@ int RunInTerminal(const Options& options, const pc::DosConfig& dos) {
 }  // namespace
 
 int Main(int argc, char** argv) {
-  // The character set is all the program takes from the locale (the terminal's glyphs and
-  // keys); the other categories would only cost loading at every start.
-  std::setlocale(LC_CTYPE, "");
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   const CommandLine command_line = ParseCommandLine(arguments);
   if (!command_line.options) {

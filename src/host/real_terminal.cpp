@@ -1,7 +1,6 @@
 #include "host/real_terminal.h"
 
 #define NCURSES_NOMACROS
-#include <curses.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
@@ -15,6 +14,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "host/curses_library.h"
 #include "host/host_signals.h"
 #include "host/screen_text.h"
 #include "host/scripted_terminal.h"
@@ -174,7 +174,7 @@ void RealTerminal::Close() {
     // cursor.
     const char* address = tigetstr("cup");
     if (Capability(address)) {
-      const char* move = tiparm(address, std::max(LINES - 1, 0), 0);
+      const char* move = curses::ApplyTwoParameters(address, std::max(LINES - 1, 0), 0);
       if (move != nullptr) WriteAll(WithoutPadding(move));
     }
   }

@@ -2,11 +2,11 @@
 // keyboard, kept until the machine's type-ahead has room for them.
 
 #define NCURSES_NOMACROS
-#include <curses.h>
 #include <sys/ioctl.h>
 
 #include <chrono>
 
+#include "host/curses_library.h"
 #include "host/key_translation.h"
 #include "host/real_terminal.h"
 

@@ -2,7 +2,6 @@
 // they changed, and sent to the terminal in one update when the program waits.
 
 #define NCURSES_NOMACROS
-#include <curses.h>
 
 #include <algorithm>
 #include <chrono>
@@ -10,6 +9,7 @@
 #include <string>
 
 #include "host/cp437.h"
+#include "host/curses_library.h"
 #include "host/real_terminal.h"
 
 namespace quillbex::host {

@@ -96,13 +96,19 @@ Machine::Machine(const MachineConfig& config, Terminal& terminal, Clock& clock,
 
 Machine::~Machine() = default;
 
+bool Machine::IsCrtStatusPort(uint16_t port) const {
+  const uint16_t crt_base = memory_.ReadWord(bda::kSegment, bda::kCrtBasePort);
+  return (crt_base == 0x3B4 || crt_base == 0x3D4) && port == crt_base + port::kCrtStatusOffset;
+}
+
+int64_t Machine::ClockNs() const {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(clock_.Uptime()).count();
+}
+
 uint8_t Machine::In(uint16_t port) {
   ServiceInterrupts();
   State& s = *state_;
-  const uint16_t crt_base = memory_.ReadWord(bda::kSegment, bda::kCrtBasePort);
-  if ((crt_base == 0x3B4 || crt_base == 0x3D4) && port == crt_base + port::kCrtStatusOffset) {
-    return ReadCrtStatus();
-  }
+  if (IsCrtStatusPort(port)) return ReadCrtStatus();
   switch (port) {
     case port::kKeyboardData:
       return s.keyboard_data;
@@ -118,8 +124,7 @@ uint8_t Machine::In(uint16_t port) {
 uint8_t Machine::ReadCrtStatus() {
   State& s = *state_;
   ++crt_status_reads_;
-  const int64_t clock_ns =
-      std::chrono::duration_cast<std::chrono::nanoseconds>(clock_.Uptime()).count();
+  const int64_t clock_ns = ClockNs();
   const int64_t beam_ns = s.beam.Read(clock_ns);
   const CrtTiming& timing = s.crt_timing;
   const BeamPlace place = s.beam.PlaceAt(timing, beam_ns);
@@ -133,14 +138,44 @@ uint8_t Machine::ReadCrtStatus() {
   return value;
 }
 
-void Machine::KeepPaceWithClock(int64_t beam_ns, int64_t clock_ns) {
+bool Machine::KeepPaceWithClock(int64_t beam_ns, int64_t clock_ns) {
   // A few milliseconds ahead are let run, so that the terminal is asked to wait only now and
   // then; the wait ends early on a key, and the beam goes on either way.
   constexpr int64_t kLeadNs = 2'000'000;
-  if (beam_ns - clock_ns <= kLeadNs) return;
+  if (beam_ns - clock_ns <= kLeadNs) return false;
   // Rounded down: the clock never passes the beam by the machine's own waiting.
   const auto deadline = std::chrono::floor<Clock::Duration>(std::chrono::nanoseconds(beam_ns));
   terminal_.WaitUntil(deadline, WaitKind::kPause);
+  return true;
+}
+
+void Machine::AwaitNewRetrace(uint16_t status_port) {
+  if ((in_interrupt_ || !state_->interrupts_enabled) && IsCrtStatusPort(status_port)) {
+    // Nothing but the beam can change between these reads (no interrupt is taken), so they
+    // are stepped here without going through the port: a window drawn a character at a time
+    // waits on tens of thousands of them. The clock is read at the start and after each pause,
+    // as a wait lasts one scan line of the machine's time and well under a microsecond of
+    // the host's.
+    State& s = *state_;
+    int64_t clock_ns = ClockNs();
+    const auto blank = [&] {
+      ++crt_status_reads_;
+      const int64_t beam_ns = s.beam.Read(clock_ns);
+      const bool blanked =
+          (CrtStatusBits(s.crt_timing, s.beam.PlaceAt(s.crt_timing, beam_ns)) & 0x01) != 0;
+      if (KeepPaceWithClock(beam_ns, clock_ns)) clock_ns = ClockNs();
+      return blanked;
+    };
+    while (blank()) {
+    }
+    while (!blank()) {
+    }
+    return;
+  }
+  while ((In(status_port) & 0x01) != 0) {
+  }
+  while ((In(status_port) & 0x01) == 0) {
+  }
 }
 
 void Machine::Out(uint16_t port, uint8_t value) {

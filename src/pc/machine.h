@@ -155,6 +155,9 @@ class Machine {
   // through the terminal, as the hardware would have taken that long.
   uint8_t In(uint16_t port);
   void Out(uint16_t port, uint8_t value);
+  // Reads the status port while bit 0 is 1, then while it is 0, as a program waiting for a new
+  // horizontal retrace does, read by read and counted as such.
+  void AwaitNewRetrace(uint16_t status_port);
 
   // Interrupt vectors. Get returns the handler in place (the BIOS's own, or the last one set),
   // so a hook can chain to it and later be taken out by setting it back.
@@ -234,8 +237,10 @@ class Machine {
   void DeliverTicks(uint64_t ticks);
   void DeliverScanByte(uint8_t byte);
   uint8_t ReadCrtStatus();
-  // Sleeps (through the terminal) while the beam is well ahead of the clock.
-  void KeepPaceWithClock(int64_t beam_ns, int64_t clock_ns);
+  bool IsCrtStatusPort(uint16_t port) const;
+  int64_t ClockNs() const;
+  // Sleeps (through the terminal) while the beam is well ahead of the clock; true when it did.
+  bool KeepPaceWithClock(int64_t beam_ns, int64_t clock_ns);
 
   MachineConfig config_;
   Terminal& terminal_;

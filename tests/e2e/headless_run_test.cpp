@@ -93,6 +93,19 @@ TEST_F(HeadlessRun, ScriptUsedUpAtTheFirstPromptEndsWithStatusThreeAndTheScreenW
   EXPECT_TRUE(box_.drive().Exists("LOGDATA"));  // the default data directory was made
 }
 
+TEST_F(HeadlessRun, NeverLoadsTheTerminalLibrary) {
+  // The loader names each library it loads, also those loaded later on: libc proves that it
+  // did, and ncursesw must not be among them.
+  const std::string script = box_.WriteHomeFile("keys.txt", "");
+  std::string command = box_.Command("--keys " + Quote(script) + " /q");
+  ASSERT_THAT(command, StartsWith("env -i "));
+  command.insert(std::string("env -i ").size(), "LD_DEBUG=files ");
+  const CommandResult result = RunShell(command);
+  EXPECT_EQ(result.exit_status, 3) << result.err;
+  EXPECT_THAT(result.err, HasSubstr("file=libc.so.6"));
+  EXPECT_THAT(result.err, Not(HasSubstr("ncurses")));
+}
+
 TEST_F(HeadlessRun, RecordedLogonReachesTheLogAndEndsNormally) {
   const CommandResult result = Run("John<Enter>Smith<Enter>", "/q");
   EXPECT_EQ(result.exit_status, 0) << result.err;

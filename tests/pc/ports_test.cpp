@@ -47,6 +47,32 @@ TEST(PortsTest, RetraceWaitsLastAScanLineOnTheMachinesClock) {
   }
 }
 
+TEST(PortsTest, TheMachinesOwnRetraceWaitReadsAsTheWaitThroughThePortDoes) {
+  // Two machines alike, interrupts off: one waits through the port, read by read, the other
+  // through the machine's own wait; after each wait both have read as often, their clocks
+  // agree, and the port reads the same from both.
+  for (const AdapterKind adapter : {AdapterKind::kVga, AdapterKind::kCga, AdapterKind::kMda}) {
+    SCOPED_TRACE(static_cast<int>(adapter));
+    RawMachine through_port(WithAdapter(adapter));
+    RawMachine own_wait(WithAdapter(adapter));
+    const uint16_t port = adapter == AdapterKind::kMda ? 0x3BA : 0x3DA;
+    through_port.machine().DisableInterrupts();
+    own_wait.machine().DisableInterrupts();
+    for (int i = 0; i < 3000; ++i) {
+      WaitForRetrace(through_port.machine(), port);
+      own_wait.machine().AwaitNewRetrace(port);
+      ASSERT_EQ(own_wait.machine().crt_status_reads(), through_port.machine().crt_status_reads())
+          << i;
+      ASSERT_EQ(own_wait.clock().Uptime(), through_port.clock().Uptime()) << i;
+      if (i % 7 == 0) {  // reads in between, landing anywhere in the line
+        for (int read = 0; read < i % 5; ++read) {
+          ASSERT_EQ(own_wait.machine().In(port), through_port.machine().In(port)) << i;
+        }
+      }
+    }
+  }
+}
+
 TEST(PortsTest, VerticalRetraceShowsInBit3OncePerFrame) {
   RawMachine m;
   pc::Machine& machine = m.machine();

@@ -23,9 +23,7 @@ uint16_t CellOffset(int row, int column) {
 }  // namespace
 
 void BlankTextMemory(Memory& memory, uint16_t segment) {
-  for (int i = 0; i < kTextColumns * kTextMemoryRows; ++i) {
-    memory.WriteWord(segment, static_cast<uint16_t>(i * 2), kBlankCell);
-  }
+  memory.FillWords(segment, 0, kTextColumns * kTextMemoryRows, kBlankCell);
 }
 
 void WriteRowData(Memory& memory, const AdapterProfile& profile, int rows, int character_height) {

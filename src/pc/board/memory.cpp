@@ -38,4 +38,22 @@ void Memory::WriteDword(uint16_t segment, uint16_t offset, uint32_t value) {
   WriteWord(segment, static_cast<uint16_t>(offset + 2), static_cast<uint16_t>(value >> 16));
 }
 
+void Memory::FillWords(uint16_t segment, uint16_t offset, uint32_t count, uint16_t value) {
+  const uint32_t start = Linear(segment, offset);
+  const uint32_t size = count * 2;
+  if (offset + size > 0x10000 || start + size > kSize) {
+    for (uint32_t i = 0; i < count; ++i) {
+      WriteWord(segment, static_cast<uint16_t>(offset + i * 2), value);
+    }
+    return;
+  }
+  // The usual case, a block that does not wrap (a screen cleared at once): the display's count
+  // moves on once, which tells the same as once a byte.
+  for (uint32_t i = 0; i < size; i += 2) {
+    bytes_[start + i] = static_cast<uint8_t>(value & 0xFF);
+    bytes_[start + i + 1] = static_cast<uint8_t>(value >> 8);
+  }
+  if (AnyShowsOnDisplay(start, start + size)) ++display_version_;
+}
+
 }  // namespace quillbex::pc

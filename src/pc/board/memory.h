@@ -39,14 +39,20 @@ class Memory {
   // offset wraps within the segment).
   void ReadBlock(uint16_t segment, uint16_t offset, std::span<uint8_t> out) const;
   void WriteDword(uint16_t segment, uint16_t offset, uint32_t value);
+  // Writes `count` copies of the word from segment:offset on, as WriteWord would one by one.
+  void FillWords(uint16_t segment, uint16_t offset, uint32_t count, uint16_t value);
 
   // Counts the writes to what the display shows: text video memory and the BIOS data area's
   // record of the mode, the cursor and the rows. The same count means the same picture.
   uint64_t display_version() const { return display_version_; }
 
  private:
-  static bool ShowsOnDisplay(uint32_t at) {
-    return (at >= 0xB0000 && at < 0xC0000) || (at >= 0x449 && at < 0x467) || at == 0x484;
+  static bool ShowsOnDisplay(uint32_t at) { return AnyShowsOnDisplay(at, at + 1); }
+  // Whether any byte from `start` up to `end` (not included) does.
+  static bool AnyShowsOnDisplay(uint32_t start, uint32_t end) {
+    const auto overlaps = [&](uint32_t low, uint32_t high) { return start < high && low < end; };
+    return start < end &&
+           (overlaps(0xB0000, 0xC0000) || overlaps(0x449, 0x467) || overlaps(0x484, 0x485));
   }
 
   // Zeroed pages come from the system as they are first touched: the machine starts without
