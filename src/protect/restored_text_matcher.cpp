@@ -41,6 +41,22 @@ struct BlockScan {
 // and have `judge` give its verdict on the line each such LF ends, in order, until one is not
 // kOther (fewer, longer blocks: the loop over a block's line ends is left, mispredicted, once
 // per block). The line's start is kept here, in a register, not in the caller's frame.
+constexpr RestoredTextMatcher::Verdict kOther = RestoredTextMatcher::Verdict::kOther;
+
+// Judges the lines that end at the LFs `ends` marks in the block at `at`, in order, until one
+// is not kOther, `start` following them.
+template <typename Judge>
+__attribute__((always_inline)) inline RestoredTextMatcher::Verdict JudgeLineEnds(
+    std::string_view lines, std::size_t at, uint64_t ends, std::size_t& start, const Judge& judge) {
+  for (; ends != 0; ends &= ends - 1) {
+    const std::size_t feed = at + static_cast<std::size_t>(std::countr_zero(ends));
+    const RestoredTextMatcher::Verdict verdict = judge(lines.substr(start, feed - 1 - start));
+    start = feed + 1;
+    if (verdict != kOther) return verdict;
+  }
+  return kOther;
+}
+
 template <typename Judge>
 BlockScan ScanBlocksSse2(std::string_view lines, const Judge& judge) {
   const auto byte_mask = [&](std::size_t from, char byte) {
@@ -59,16 +75,13 @@ BlockScan ScanBlocksSse2(std::string_view lines, const Judge& judge) {
   std::size_t start = 0;
   for (; at + 64 <= lines.size(); at += 64) {
     const uint64_t returns = byte_mask(at, kCarriageReturn);
-    for (uint64_t ends = byte_mask(at, kLineFeed) & ((returns << 1) | carriage_return_before);
-         ends != 0; ends &= ends - 1) {
-      const std::size_t feed = at + static_cast<std::size_t>(std::countr_zero(ends));
-      const RestoredTextMatcher::Verdict verdict = judge(lines.substr(start, feed - 1 - start));
-      start = feed + 1;
-      if (verdict != RestoredTextMatcher::Verdict::kOther) return {at, start, verdict};
+    const uint64_t ends = byte_mask(at, kLineFeed) & ((returns << 1) | carriage_return_before);
+    if (const auto verdict = JudgeLineEnds(lines, at, ends, start, judge); verdict != kOther) {
+      return {at, start, verdict};
     }
     carriage_return_before = returns >> 63;
   }
-  return {at, start, RestoredTextMatcher::Verdict::kOther};
+  return {at, start, kOther};
 }
 
 // The bits of the 64 bytes `low` and `high` that equal `byte`'s.
@@ -93,17 +106,14 @@ __attribute__((target("avx2,bmi"))) BlockScan ScanBlocksAvx2(std::string_view li
     const __m256i high =
         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lines.data() + at + 32));
     const uint64_t returns = EqualBits(low, high, carriage_returns);
-    for (uint64_t ends =
-             EqualBits(low, high, line_feeds) & ((returns << 1) | carriage_return_before);
-         ends != 0; ends &= ends - 1) {
-      const std::size_t feed = at + static_cast<std::size_t>(std::countr_zero(ends));
-      const RestoredTextMatcher::Verdict verdict = judge(lines.substr(start, feed - 1 - start));
-      start = feed + 1;
-      if (verdict != RestoredTextMatcher::Verdict::kOther) return {at, start, verdict};
+    const uint64_t ends =
+        EqualBits(low, high, line_feeds) & ((returns << 1) | carriage_return_before);
+    if (const auto verdict = JudgeLineEnds(lines, at, ends, start, judge); verdict != kOther) {
+      return {at, start, verdict};
     }
     carriage_return_before = returns >> 63;
   }
-  return {at, start, RestoredTextMatcher::Verdict::kOther};
+  return {at, start, kOther};
 }
 #endif
 

@@ -10,6 +10,7 @@
 
 #include "protect/byte_span.h"
 #include "protect/codec_path.h"
+#include "protect/codec_path_test_base.h"
 #include "protect/protect_by_steps.h"
 #include "protect/protected_file.h"
 #include "protect/protected_line.h"
@@ -88,17 +89,7 @@ TEST(RestoredTextMatcher, GivesRestoreLinesVerdictOnEveryLine) {
 // line ends fall on every place of the scan's 64-byte blocks: FindInLines stops where judging
 // the lines one by one, as a protected file splits them, stops; on every path this processor
 // runs, since each path finds the line ends its own way.
-class FindInLinesOnEveryPath : public ::testing::TestWithParam<CodecPath> {
- protected:
-  void SetUp() override {
-    before_ = ActiveCodecPath();
-    if (!UseCodecPath(GetParam())) GTEST_SKIP() << "this processor does not run the path";
-  }
-  void TearDown() override { UseCodecPath(before_); }
-
- private:
-  CodecPath before_ = CodecPath::kPortable;
-};
+class FindInLinesOnEveryPath : public CodecPathTest {};
 
 TEST_P(FindInLinesOnEveryPath, StopsWhereLineByLineWould) {
   ASSERT_EQ(ActiveCodecPath(), GetParam());
@@ -151,9 +142,7 @@ TEST_P(FindInLinesOnEveryPath, StopsWhereLineByLineWould) {
 INSTANTIATE_TEST_SUITE_P(Paths, FindInLinesOnEveryPath,
                          ::testing::Values(CodecPath::kPortable, CodecPath::kSse2, CodecPath::kAvx2,
                                            CodecPath::kAvx512),
-                         [](const ::testing::TestParamInfo<CodecPath>& path) {
-                           return std::string(CodecPathName(path.param));
-                         });
+                         CodecPathTestName);
 
 TEST(RestoredTextMatcher, KnownLines) {
   RestoredTextMatcher matcher("John Smith");
