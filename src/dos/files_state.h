@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dos/files.h"
+#include "dos/read_ahead_bytes.h"
 #include "pc/kernel/dos_kernel.h"
 
 namespace quillbex::dos {
@@ -32,7 +33,7 @@ struct OpenFileEntry {
   std::optional<AppendStart> append;               // for kAppend and kAppendAtEnd
 
   // Read-ahead of an input file: bytes taken from DOS but not yet given out.
-  std::vector<uint8_t> ahead;
+  ReadAheadBytes ahead;
   size_t next = 0;
   bool physical_end = false;  // DOS has nothing more to give
 };

@@ -2,7 +2,8 @@
 
 // Tells whether protected lines restore to one given text, with RestoreLine's own verdict on
 // every line, but without restoring any: the access list is scanned this way, with no copy or
-// allocation per line, and most lines are judged by two of their bytes.
+// allocation per line, and most lines are judged by two of their bytes. The line ends are found
+// with the widest vectors of the codec path in use.
 
 #include <cstddef>
 #include <string>

@@ -16,6 +16,7 @@
 #include "host/scripted_terminal.h"
 #include "host/virtual_clock.h"
 #include "pc/machine.h"
+#include "protect/codec_path.h"
 #include "protect/protected_file.h"
 #include "protect/protected_line.h"
 #include "protect/restored_text_matcher.h"
@@ -96,9 +97,15 @@ void CheckScan(std::string_view data, std::string_view text) {
       break;
     }
   }
-  const auto found = protect::RestoredTextMatcher(text).FindInLines(data);
-  FUZZ_CHECK(found.verdict == expected && found.end == end,
-             "the access list's scan stops elsewhere than restoring line by line");
+  // Each codec path finds the line ends its own way.
+  const protect::CodecPath before = protect::ActiveCodecPath();
+  for (const protect::CodecPath path : protect::PathsThisProcessorRuns()) {
+    protect::UseCodecPath(path);
+    const auto found = protect::RestoredTextMatcher(text).FindInLines(data);
+    FUZZ_CHECK(found.verdict == expected && found.end == end,
+               "the access list's scan stops elsewhere than restoring line by line");
+  }
+  protect::UseCodecPath(before);
 }
 
 }  // namespace

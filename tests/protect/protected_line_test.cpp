@@ -9,6 +9,7 @@
 
 #include "protect/byte_span.h"
 #include "protect/codec_path.h"
+#include "protect/codec_path_test_base.h"
 #include "protect/protect_by_steps.h"
 #include "protect/scrambling.h"
 #include "protect/short_line_codec.h"
@@ -72,17 +73,7 @@ std::optional<std::string> RestoreByTheSteps(std::string line) {
 // Any bytes, of every length up to beyond the short-line buffer, rich in run markers: on every
 // codec path this processor runs, the one-pass codec into reused buffers agrees with the steps
 // taken one by one, and the path's own short-line code takes the short lines it is made for.
-class EveryCodecPath : public ::testing::TestWithParam<CodecPath> {
- protected:
-  void SetUp() override {
-    before_ = ActiveCodecPath();
-    if (!UseCodecPath(GetParam())) GTEST_SKIP() << "this processor does not run the path";
-  }
-  void TearDown() override { UseCodecPath(before_); }
-
- private:
-  CodecPath before_ = CodecPath::kPortable;
-};
+class EveryCodecPath : public CodecPathTest {};
 
 TEST_P(EveryCodecPath, IntoAReusedBufferAgreesWithTheStepsOneByOne) {
   const CodecPath path = GetParam();
@@ -142,14 +133,10 @@ TEST_P(EveryCodecPath, IntoAReusedBufferAgreesWithTheStepsOneByOne) {
   EXPECT_GT(taken_short, 100);
 }
 
-std::string PathName(const ::testing::TestParamInfo<CodecPath>& path) {
-  return std::string(CodecPathName(path.param));
-}
-
 INSTANTIATE_TEST_SUITE_P(Paths, EveryCodecPath,
                          ::testing::Values(CodecPath::kPortable, CodecPath::kSse2, CodecPath::kAvx2,
                                            CodecPath::kAvx512),
-                         PathName);
+                         CodecPathTestName);
 
 TEST(CodecPath, NamesAndTheProcessorsPaths) {
   for (const CodecPath path : PathsThisProcessorRuns()) {

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "protect/byte_span.h"
+#include "protect/codec_path.h"
+#include "protect/codec_path_test_base.h"
 #include "protect/protect_by_steps.h"
 #include "protect/protected_file.h"
 #include "protect/protected_line.h"
@@ -85,8 +87,12 @@ TEST(RestoredTextMatcher, GivesRestoreLinesVerdictOnEveryLine) {
 
 // Blocks of lines of every kind (matching, other, corrupt, with stray CR and LF bytes), so that
 // line ends fall on every place of the scan's 64-byte blocks: FindInLines stops where judging
-// the lines one by one, as a protected file splits them, stops.
-TEST(RestoredTextMatcher, FindInLinesStopsWhereLineByLineWould) {
+// the lines one by one, as a protected file splits them, stops; on every path this processor
+// runs, since each path finds the line ends its own way.
+class FindInLinesOnEveryPath : public CodecPathTest {};
+
+TEST_P(FindInLinesOnEveryPath, StopsWhereLineByLineWould) {
+  ASSERT_EQ(ActiveCodecPath(), GetParam());
   std::mt19937 random(24122026);
   std::uniform_int_distribution<int> percent(0, 99);
   std::uniform_int_distribution<int> any_byte(0, 0xFF);
@@ -132,6 +138,11 @@ TEST(RestoredTextMatcher, FindInLinesStopsWhereLineByLineWould) {
   }
   EXPECT_GT(stops, 500);
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, FindInLinesOnEveryPath,
+                         ::testing::Values(CodecPath::kPortable, CodecPath::kSse2, CodecPath::kAvx2,
+                                           CodecPath::kAvx512),
+                         CodecPathTestName);
 
 TEST(RestoredTextMatcher, KnownLines) {
   RestoredTextMatcher matcher("John Smith");
