@@ -76,18 +76,23 @@ int AddCheckedKeys(const Io& io, const std::filesystem::path& file,
 
 }  // namespace
 
-int RunAccessAdd(const Io& io, const std::filesystem::path& file,
-                 const std::vector<std::string>& keys) {
-  int status = kExitSuccess;
+bool AllNameKeysGood(const Io& io, const std::vector<std::string>& keys,
+                     std::string_view message_prefix) {
+  bool good = true;
   for (const std::string& key : keys) {
     if (const auto problem = NameKeyProblem(key)) {
-      io.Message("refused name key " + Quoted(key) + ": " + *problem);
-      status = kExitRefused;
+      io.Message(std::string(message_prefix) + "refused name key " + Quoted(key) + ": " + *problem);
+      good = false;
     }
   }
-  if (status != kExitSuccess) {
+  return good;
+}
+
+int RunAccessAdd(const Io& io, const std::filesystem::path& file,
+                 const std::vector<std::string>& keys) {
+  if (!AllNameKeysGood(io, keys)) {
     io.Message(file.string() + " is left as it was");
-    return status;
+    return kExitRefused;
   }
   return AddCheckedKeys(io, file, keys);
 }

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "admin/command_table.h"
@@ -11,6 +12,11 @@
 #include "admin/table_output.h"
 
 namespace quillbex::admin {
+
+// Whether the logon program could match every key and the list carry it; each key that fails
+// is named on the message stream, after `message_prefix`.
+bool AllNameKeysGood(const Io& io, const std::vector<std::string>& keys,
+                     std::string_view message_prefix = "");
 
 // Adds the name keys not yet in the list, in the order given, after the existing lines; the
 // file is created when missing. Every key is checked first: one the logon program could never

@@ -13,8 +13,6 @@
 #include "admin/access_command.h"
 #include "admin/admin_error.h"
 #include "admin/host_files.h"
-#include "admin/text_checks.h"
-#include "admin/text_lines.h"
 #include "logon/data_file_names.h"
 #include "logon/settings_block.h"
 
@@ -74,16 +72,9 @@ bool MakeProgramFile(const std::filesystem::path& drive) {
 
 int RunInit(const Io& io, const std::filesystem::path& drive,
             const std::vector<std::string>& keys) {
-  int status = kExitSuccess;
-  for (const std::string& key : keys) {
-    if (const auto problem = NameKeyProblem(key)) {
-      io.Message("init: refused name key " + Quoted(key) + ": " + *problem);
-      status = kExitRefused;
-    }
-  }
-  if (status != kExitSuccess) {
+  if (!AllNameKeysGood(io, keys, "init: ")) {
     io.Message("init: nothing was made");
-    return status;
+    return kExitRefused;
   }
 
   if (MakeDirectory(drive)) io.out << "made the drive " << drive.string() << '\n';
@@ -106,7 +97,7 @@ int RunInit(const Io& io, const std::filesystem::path& drive,
   const std::filesystem::path access_list =
       ResolveDosFile(data_directory / logon::data_file::kAccessList);
   RefuseToWriteThroughLink(access_list);
-  status = RunAccessAdd(io, access_list, keys);
+  const int status = RunAccessAdd(io, access_list, keys);
   if (status == kExitSuccess) io.out << "the access list is " << access_list.string() << '\n';
   return status;
 }
